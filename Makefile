@@ -1,0 +1,32 @@
+# Two entry points for a fresh Debian machine:
+#   make play   installs what is missing, builds the game and runs it
+#   make test   installs what is missing, builds everything and runs the tests
+PRESET ?= release
+JOBS ?= $(shell nproc)
+BUILD := build/$(PRESET)
+ARGS ?=
+
+.PHONY: play test build deps configure bench clean content
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	$(BUILD)/src/tiles $(ARGS)
+
+test: PRESET = ci
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: PRESET = release
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+include(GoogleTest)
+
+# tiles_test(NAME LABEL label SOURCES ... DEPS ...)
+# One GoogleTest program per subsystem behaviour, labelled with the subsystem so `ctest -L battle` works.
+function(tiles_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tiles_options ${ARG_DEPS} tiles_testsupport GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TILES_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+add_library(tiles_testsupport STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+target_include_directories(tiles_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tiles_testsupport PUBLIC tiles_options engine GTest::gtest)
