@@ -13,6 +13,10 @@ target_compile_definitions(tiles_options INTERFACE TILES_SOURCE_DIR="${CMAKE_SOU
 function(tiles_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    # A subsystem whose first files are still being written: keep the target so dependants configure.
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC tiles_options ${ARG_DEPS})
