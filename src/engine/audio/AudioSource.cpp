@@ -1,0 +1,158 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+struct SystemState {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Voice>> voices;
+    std::atomic<bool> pause{false};
+    std::atomic<float> volume{1};
+    double (*reader)(const Voice&) = nullptr;
+};
+SystemState& S() {
+    static SystemState s;
+    return s;
+}
+}  // namespace
+
+void AudioSystem::Add(const std::shared_ptr<Voice>& v) {
+    std::lock_guard lock(S().mutex);
+    S().voices.push_back(v);
+}
+
+void AudioSystem::Remove(const Voice* v) {
+    std::lock_guard lock(S().mutex);
+    auto& list = S().voices;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::weak_ptr<Voice>& w) {
+                                  auto p = w.lock();
+                                  return !p || p.get() == v;
+                              }),
+               list.end());
+}
+
+std::vector<std::shared_ptr<Voice>> AudioSystem::Voices() {
+    std::lock_guard lock(S().mutex);
+    std::vector<std::shared_ptr<Voice>> out;
+    out.reserve(S().voices.size());
+    for (auto& w : S().voices)
+        if (auto p = w.lock()) out.push_back(std::move(p));
+    return out;
+}
+
+void AudioSystem::Advance(double dt) {
+    if (S().pause) return;
+    for (auto& v : Voices()) {
+        if (!v->playing || v->paused || !v->clip) continue;
+        double step = dt;
+        double delay = v->delay;
+        if (delay > 0) {
+            if (delay >= step) {
+                v->delay = delay - step;
+                continue;
+            }
+            step -= delay;
+            v->delay = 0;
+        }
+        double pos = v->position + static_cast<double>(v->pitch) * v->clip->frequency * step;
+        double len = v->clip->samples();
+        if (pos >= len) {
+            if (v->loop && len > 0) {
+                pos = std::fmod(pos, len);
+            } else {
+                pos = 0;
+                v->playing = false;
+            }
+        } else if (pos < 0) {
+            pos = 0;
+        }
+        v->position = pos;
+    }
+}
+
+bool AudioSystem::pause() { return S().pause; }
+void AudioSystem::SetPause(bool p) { S().pause = p; }
+float AudioSystem::volume() { return S().volume; }
+void AudioSystem::SetVolume(float v) { S().volume = std::clamp(v, 0.0f, 1.0f); }
+void AudioSystem::SetPositionReader(double (*reader)(const Voice&)) { S().reader = reader; }
+double AudioSystem::ReadPosition(const Voice& v) { return S().reader ? S().reader(v) : v.position.load(); }
+
+AudioSource::AudioSource() : voice_(std::make_shared<Voice>()) { AudioSystem::Add(voice_); }
+
+AudioSource::~AudioSource() {
+    voice_->playing = false;
+    AudioSystem::Remove(voice_.get());
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && voice_->clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
+    Stop();
+    voice_->clip = std::move(c);
+}
+
+void AudioSource::Play() {
+    if (!voice_->clip) return;
+    voice_->delay = 0;
+    voice_->paused = false;
+    if (!voice_->playing) voice_->position = voice_->position.load();
+    voice_->playing = true;
+}
+
+void AudioSource::PlayDelayed(float delay) {
+    if (!voice_->clip) return;
+    voice_->delay = std::max(0.0f, delay);
+    voice_->paused = false;
+    voice_->playing = true;
+}
+
+void AudioSource::Stop() {
+    voice_->playing = false;
+    voice_->paused = false;
+    voice_->delay = 0;
+    voice_->position = 0;
+}
+
+void AudioSource::Pause() {
+    if (voice_->playing) voice_->paused = true;
+}
+
+void AudioSource::UnPause() { voice_->paused = false; }
+
+bool AudioSource::isPlaying() const { return voice_->playing && !voice_->paused; }
+
+double AudioSource::exactSamples() const { return AudioSystem::ReadPosition(*voice_); }
+
+float AudioSource::time() const {
+    if (!voice_->clip || voice_->clip->frequency <= 0) return 0;
+    return static_cast<float>(exactSamples() / voice_->clip->frequency);
+}
+
+void AudioSource::SetTime(float seconds) {
+    if (!voice_->clip) return;
+    SetTimeSamples(static_cast<int>(seconds * static_cast<float>(voice_->clip->frequency)));
+}
+
+int AudioSource::timeSamples() const { return static_cast<int>(exactSamples()); }
+
+void AudioSource::SetTimeSamples(int frames) {
+    int len = voice_->clip ? voice_->clip->samples() : 0;
+    voice_->position = static_cast<double>(std::clamp(frames, 0, std::max(0, len - 1)));
+    voice_->publishedAt = 0;
+}
+
+void AudioSource::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {
+    if (s.contains("volume")) SetVolume(s["volume"].get<float>());
+    if (s.contains("pitch")) SetPitch(s["pitch"].get<float>());
+    if (s.contains("loop")) SetLoop(s["loop"].get<bool>());
+    if (s.contains("playOnAwake")) playOnAwake = s["playOnAwake"].get<bool>();
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// A playing voice attached to a scene object. The state that the audio device reads and advances is
+// held in a Voice shared with the device: the headless device advances it by exactly
+// pitch × rate × dt frames per frame; the SDL device mixes it and publishes its position.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+struct Voice {
+    std::shared_ptr<AudioClip> clip;
+    std::atomic<bool> playing{false};
+    std::atomic<bool> paused{false};
+    std::atomic<double> position{0};  // in frames of the clip
+    std::atomic<double> delay{0};     // seconds before a delayed play sounds
+    std::atomic<float> volume{1};
+    std::atomic<float> pitch{1};
+    std::atomic<bool> loop{false};
+    std::atomic<bool> mute{false};
+    // Real backends interpolate the published position to the moment of the frame.
+    std::atomic<double> publishedAt{0};
+};
+
+// All live voices; the mixer thread and the headless device walk this list.
+class AudioSystem {
+public:
+    static void Add(const std::shared_ptr<Voice>& v);
+    static void Remove(const Voice* v);
+    static std::vector<std::shared_ptr<Voice>> Voices();
+    // The headless device: moves every playing voice by exactly pitch × rate × dt frames.
+    static void Advance(double dt);
+    // The global pause and volume of all output (rewarded videos pause and mute everything).
+    static bool pause();
+    static void SetPause(bool p);
+    static float volume();
+    static void SetVolume(float v);
+    // Real-time backends install a function that gives a voice's current position (interpolated);
+    // without one the voice's stored position is used.
+    static void SetPositionReader(double (*reader)(const Voice&));
+    static double ReadPosition(const Voice& v);
+};
+
+// The global listener settings, as the game names them.
+class AudioListener {
+public:
+    static bool pause() { return AudioSystem::pause(); }
+    static void SetPause(bool p) { AudioSystem::SetPause(p); }
+    static float volume() { return AudioSystem::volume(); }
+    static void SetVolume(float v) { AudioSystem::SetVolume(v); }
+};
+
+class AudioSource : public Component {
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    std::shared_ptr<AudioClip> clip() const { return voice_->clip; }
+    void SetClip(std::shared_ptr<AudioClip> c);
+    float volume() const { return voice_->volume; }
+    void SetVolume(float v) { voice_->volume = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    float pitch() const { return voice_->pitch; }
+    void SetPitch(float p) { voice_->pitch = p; }
+    bool loop() const { return voice_->loop; }
+    void SetLoop(bool l) { voice_->loop = l; }
+    bool mute() const { return voice_->mute; }
+    void SetMute(bool m) { voice_->mute = m; }
+    bool playOnAwake = false;
+
+    void Play();
+    // Starts after `delay` seconds; a delayed source counts as playing during its delay.
+    void PlayDelayed(float delay);
+    void Stop();
+    void Pause();
+    void UnPause();
+    bool isPlaying() const;
+    // Position in seconds and in frames of the clip.
+    float time() const;
+    void SetTime(float seconds);
+    int timeSamples() const;
+    void SetTimeSamples(int frames);
+    double exactSamples() const;
+
+    void LoadSettings(const nlohmann::json& settings, const ObjectResolver& resolver) override;
+    const std::shared_ptr<Voice>& voice() const { return voice_; }
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+
+private:
+    std::shared_ptr<Voice> voice_;
+};
+
+}  // namespace engine

@@ -1,0 +1,393 @@
+// The engine's frame. Everything the game does happens inside Frame(), in this order:
+//
+//  1. input: the backend writes the frame's touches, keys and window events, then the clock advances
+//     (and the headless audio device moves its sources, so positions read this frame are this frame's);
+//  2. scene loads asked in an earlier frame complete (a load never completes in the frame that asked);
+//  3. Start of every active component that has not started yet;
+//  4. Update of every active component in creation order (the root drives the services here);
+//  5. routines resume, then delayed calls run (both see this frame's Update results);
+//  6. LateUpdate (followers and cameras read final positions);
+//  7. the render pass collects the draw list in hierarchy order and the backend presents it;
+//  8. objects destroyed during the frame are removed (so nothing vanishes halfway through a frame).
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+Engine::Engine(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+    assert(backend_);
+    s_current = this;
+    dontDestroy_ = std::make_unique<Scene>("DontDestroyOnLoad");
+    activeOwned_ = std::make_unique<Scene>("Boot");
+    active_ = activeOwned_.get();
+    backend_->Init(*this);
+}
+
+Engine::~Engine() {
+    s_current = this;
+    RaiseQuit();
+    DestroyAllScenes();
+    backend_->Shutdown(*this);
+    routines_.clear();
+    s_current = nullptr;
+}
+
+bool Engine::Frame() {
+    s_current = this;
+
+    // 1. Input and time.
+    input_.BeginFrame();
+    backend_->PollInput(input_, *this);
+    double dt = backend_->FrameDelta(*this);
+    if (dt < 0) dt = 0;
+    unscaledDeltaTime = static_cast<float>(dt);
+    float clamped = std::min(unscaledDeltaTime, maximumDeltaTime);
+    deltaTime = clamped * timeScale;
+    time += deltaTime;
+    unscaledTime += unscaledDeltaTime;
+    ++frameCount;
+    backend_->AdvanceAudio(dt);
+
+    // 2. Scene loads.
+    CompleteSceneLoads();
+    // 3. Start.
+    StartComponents();
+    // 4. Update.
+    UpdateComponents(false);
+    // 5. Routines and delayed calls.
+    ResumeRoutines();
+    RunInvokes();
+    // 6. LateUpdate.
+    UpdateComponents(true);
+    // 7. Draw.
+    RenderPass();
+    backend_->Present(drawList_, *this);
+    // 8. Deferred destruction.
+    FlushDestroyed();
+
+    backend_->Pace(*this);
+    return !quitRequested_;
+}
+
+void Engine::Run(int maxFrames) {
+    for (int i = 0; maxFrames < 0 || i < maxFrames; ++i) {
+        if (!Frame()) break;
+    }
+    RaiseQuit();
+}
+
+void Engine::RaiseQuit() {
+    if (quitRaised_) return;
+    quitRaised_ = true;
+    quitting_ = true;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c && c->gameObject()->activeInHierarchy()) c->OnApplicationQuit();
+    auto listeners = quitListeners_;
+    for (auto& [id, fn] : listeners) fn();
+}
+
+int Engine::AddQuitListener(std::function<void()> fn) {
+    int id = nextListenerId_++;
+    quitListeners_[id] = std::move(fn);
+    return id;
+}
+void Engine::RemoveQuitListener(int id) { quitListeners_.erase(id); }
+
+void Engine::RaiseFocus(bool focus) {
+    focused = focus;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c && c->isActiveAndEnabled()) c->OnApplicationFocus(focus);
+}
+
+void Engine::RaisePause(bool pause) {
+    paused = pause;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c && c->isActiveAndEnabled()) c->OnApplicationPause(pause);
+}
+
+// --- components --------------------------------------------------------------------------------
+
+void Engine::RegisterComponent(Component* c) { components_.emplace_back(c); }
+
+void Engine::StartComponents() {
+    // Components added by a Start are started in the same pass.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::UpdateComponents(bool late) {
+    // Components created during this step wait for the next frame (after their Start).
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i].get();
+        if (!c) continue;
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        if (late) c->LateUpdate();
+        else c->Update();
+    }
+}
+
+void Engine::CompactComponents() {
+    components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& r) { return !r; }),
+                      components_.end());
+}
+
+// --- routines ----------------------------------------------------------------------------------
+
+RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    auto state = std::make_shared<RoutineState>();
+    state->handle = routine.release();
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({Ref<Component>(owner), id, state});
+    // Run at once up to the first wait, as a plain call would.
+    RoutineEntry entry = routines_.back();
+    if (ResumeOne(entry)) {
+        // finished at once: leave it for the next sweep
+    }
+    return id;
+}
+
+std::shared_ptr<RoutineState> Engine::StartNestedRoutine(Routine::Handle h) {
+    auto state = std::make_shared<RoutineState>();
+    state->handle = h;
+    Component* owner = resuming_ ? resuming_->owner.get() : nullptr;
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({Ref<Component>(owner), id, state});
+    RoutineEntry entry = routines_.back();
+    ResumeOne(entry);
+    return state;
+}
+
+namespace detail {
+std::shared_ptr<RoutineState> StartNested(Routine::Handle h) {
+    return Engine::Current()->StartNestedRoutine(h);
+}
+}  // namespace detail
+
+// Resumes a routine whose wait is over; returns true when it has finished.
+bool Engine::ResumeOne(RoutineEntry& e) {
+    auto& st = *e.state;
+    if (st.finished || st.cancelled) return true;
+    auto& promise = st.handle.promise();
+    if (promise.ready && !promise.ready()) return false;
+    promise.ready = nullptr;
+    RoutineEntry* previous = resuming_;
+    RoutineEntry copy = e;
+    resuming_ = &copy;
+    st.handle.resume();
+    resuming_ = previous;
+    if (st.handle.done()) {
+        st.finished = true;
+        if (promise.error) {
+            try {
+                std::rethrow_exception(promise.error);
+            } catch (const std::exception& ex) {
+                Log::Error(std::string("Routine failed: ") + ex.what());
+            } catch (...) {
+                Log::Error("Routine failed");
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void Engine::ResumeRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+        RoutineEntry e = routines_[i];
+        if (e.state->finished || e.state->cancelled) continue;
+        // A routine whose owner is gone is dropped with it (its frame is destroyed, releasing its locals).
+        if (!e.owner) {
+            e.state->cancelled = true;
+            continue;
+        }
+        ResumeOne(e);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& e) {
+                                       return e.state->finished || e.state->cancelled || !e.owner;
+                                   }),
+                    routines_.end());
+}
+
+void Engine::StopRoutine(Component* owner, RoutineId id) {
+    for (auto& e : routines_)
+        if (e.id == id && e.owner.get() == owner) e.state->cancelled = true;
+}
+
+void Engine::StopRoutines(Component* owner) {
+    for (auto& e : routines_)
+        if (e.owner.get() == owner) e.state->cancelled = true;
+}
+
+// --- delayed calls -------------------------------------------------------------------------------
+
+void Engine::AddInvoke(Component* owner, std::function<void()> fn, float delay, std::string tag) {
+    invokes_.push_back({Ref<Component>(owner), time + delay, std::move(fn), std::move(tag)});
+}
+
+void Engine::CancelInvokes(Component* owner, const std::string* tag) {
+    for (auto& e : invokes_)
+        if (e.owner.get() == owner && (!tag || e.tag == *tag)) e.fn = nullptr;
+}
+
+bool Engine::HasInvokes(const Component* owner) const {
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](const InvokeEntry& e) { return e.fn && e.owner.get() == owner; });
+}
+
+void Engine::RunInvokes() {
+    // Calls added by a call run in a later frame at the earliest.
+    std::vector<InvokeEntry> due;
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+        if (!it->fn || !it->owner) {
+            it = invokes_.erase(it);
+        } else if (it->due <= time) {
+            due.push_back(std::move(*it));
+            it = invokes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) { return a.due < b.due; });
+    for (auto& e : due)
+        if (e.owner) e.fn();
+}
+
+// --- scenes --------------------------------------------------------------------------------------
+
+std::shared_ptr<AsyncOperation> Engine::QueueSceneLoad(const std::string& name, std::function<void()> onLoaded) {
+    auto op = std::make_shared<AsyncOperation>();
+    loads_.push_back({name, std::move(onLoaded), op, frameCount});
+    return op;
+}
+
+void Engine::CompleteSceneLoads() {
+    std::vector<PendingLoad> ready;
+    for (auto it = loads_.begin(); it != loads_.end();) {
+        if (it->askedFrame < frameCount && it->op->allowSceneActivation) {
+            ready.push_back(std::move(*it));
+            it = loads_.erase(it);
+        } else {
+            it->op->progress = 0.9f;
+            ++it;
+        }
+    }
+    for (auto& load : ready) {
+        auto builder = sceneBuilders.find(load.name);
+        if (builder == sceneBuilders.end()) {
+            Log::Error("Scene '" + load.name + "' couldn't be loaded because it has not been registered");
+            load.op->isDone = true;
+            load.op->progress = 1;
+            continue;
+        }
+        // Everything of the old scene goes, in order; objects kept across loads live elsewhere.
+        std::unique_ptr<Scene> old = std::move(activeOwned_);
+        if (old) {
+            while (!old->roots_.empty()) {
+                GameObject* root = old->roots_.front().get();
+                root->DestroyNow();
+            }
+        }
+        activeOwned_ = std::make_unique<Scene>(load.name);
+        active_ = activeOwned_.get();
+        old.reset();
+        builder->second(*active_);
+        load.op->isDone = true;
+        load.op->progress = 1;
+        if (load.onLoaded) load.onLoaded();
+        if (load.op->completed) load.op->completed();
+        auto listeners = sceneLoadedListeners;
+        for (auto& l : listeners) l(*active_);
+    }
+}
+
+void Engine::DestroyAllScenes() {
+    for (Scene* scene : {activeOwned_.get(), dontDestroy_.get()}) {
+        if (!scene) continue;
+        while (!scene->roots_.empty()) scene->roots_.front()->DestroyNow();
+    }
+}
+
+// --- destruction ----------------------------------------------------------------------------------
+
+void Engine::ScheduleDestroy(Object* obj, float delay) {
+    if (!obj || obj->destroying_) return;
+    if (delay <= 0) obj->destroying_ = true;
+    destroys_.push_back({Ref<Object>(obj), time + delay});
+}
+
+void Engine::FlushDestroyed() {
+    std::vector<PendingDestroy> now;
+    for (auto it = destroys_.begin(); it != destroys_.end();) {
+        if (it->due <= time || it->due <= time + 1e-6f) {
+            now.push_back(std::move(*it));
+            it = destroys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& d : now) {
+        Object* obj = d.obj.get();
+        if (!obj) continue;
+        if (auto* go = dynamic_cast<GameObject*>(obj)) {
+            go->DestroyNow();
+        } else if (auto* c = dynamic_cast<Component*>(obj)) {
+            GameObject* owner = c->gameObject();
+            owner->DestroyComponentNow(c);
+        }
+    }
+    if (!now.empty()) {
+        CompactComponents();
+    } else if (components_.size() > 64 && ++deadComponents_ > 256) {
+        deadComponents_ = 0;
+        CompactComponents();
+    }
+}
+
+// --- render pass ------------------------------------------------------------------------------------
+
+namespace {
+struct DrawItem {
+    int order;
+    size_t seq;
+    Drawable* drawable;
+};
+
+void Collect(GameObject* go, int order, std::vector<DrawItem>& out) {
+    if (!go->activeSelf()) return;
+    for (auto& c : go->components()) {
+        if (auto* group = dynamic_cast<RenderGroup*>(c.get()); group && c->enabled()) order = group->groupSortingOrder();
+    }
+    for (auto& c : go->components()) {
+        if (!c->enabled()) continue;
+        if (auto* d = dynamic_cast<Drawable*>(c.get())) out.push_back({order + d->sortingOrder(), out.size(), d});
+    }
+    for (auto& child : go->children()) Collect(child.get(), order, out);
+}
+}  // namespace
+
+void Engine::RenderPass() {
+    drawList_.Clear();
+    std::vector<DrawItem> items;
+    for (Scene* scene : {active_, dontDestroy_.get()})
+        for (auto& root : scene->roots_) Collect(root.get(), 0, items);
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+    for (auto& item : items) item.drawable->Draw(drawList_);
+}
+
+}  // namespace engine

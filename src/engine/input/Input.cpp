@@ -1,0 +1,27 @@
+#include "engine/input/Input.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+InputState& S() { return Engine::Current()->input(); }
+int K(KeyCode k) { return static_cast<int>(k); }
+}  // namespace
+
+int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+Touch Input::GetTouch(int index) {
+    auto& t = S().touches;
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch{};
+}
+const std::vector<Touch>& Input::touches() { return S().touches; }
+bool Input::GetKey(KeyCode key) { return S().keys[K(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return S().keysDown[K(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return S().keysUp[K(key)]; }
+Vector2 Input::mousePosition() { return S().mousePosition; }
+bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().mouseButtons[b]; }
+bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[b]; }
+bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
+void Input::SetLaneKeyLine(float y) { Engine::Current()->laneKeyLine = y; }
+float Input::laneKeyLine() { return Engine::Current()->laneKeyLine; }
+
+}  // namespace engine

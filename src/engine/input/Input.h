@@ -1,0 +1,65 @@
+#pragma once
+// The frame's input, written by the backend at the start of every frame and read by the game.
+// Positions are in screen pixels of the game's viewport with the origin at the bottom left.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{};
+    Vector2 deltaPosition{};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode {
+    None, Escape, Space, Return, Backspace, Tab, F11,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    Count
+};
+
+struct InputState {
+    std::vector<Touch> touches;
+    bool keys[static_cast<int>(KeyCode::Count)] = {};
+    bool keysDown[static_cast<int>(KeyCode::Count)] = {};
+    bool keysUp[static_cast<int>(KeyCode::Count)] = {};
+    Vector2 mousePosition{};
+    bool mouseButtons[3] = {};
+    bool mouseDown[3] = {};
+    bool mouseUp[3] = {};
+
+    void BeginFrame() {
+        for (auto& k : keysDown) k = false;
+        for (auto& k : keysUp) k = false;
+        for (auto& m : mouseDown) m = false;
+        for (auto& m : mouseUp) m = false;
+    }
+};
+
+class Input {
+public:
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static Vector2 mousePosition();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+
+    // Where desktop players' lane keys press: the battle tells the input the judge line's height
+    // (normalised 0..1 from the bottom). Keyboard backends turn D, F, J, K into touches there.
+    static void SetLaneKeyLine(float normalizedY);
+    static float laneKeyLine();
+};
+
+}  // namespace engine

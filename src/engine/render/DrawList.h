@@ -1,0 +1,59 @@
+#pragma once
+// What a frame draws: a flat list of commands in hierarchy order, built by the engine's render pass
+// from every active Drawable and handed to the backend (the SDL renderer draws it; the headless
+// backend keeps it for tests). Positions are screen pixels of the viewport, origin at the bottom left.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Texture;
+
+enum class DrawKind { Quad, Text };
+
+struct DrawCommand {
+    DrawKind kind = DrawKind::Quad;
+    // Corners in screen pixels: bottom left, top left, top right, bottom right.
+    Vector2 corners[4];
+    Color color = Color::white();
+    std::shared_ptr<Texture> texture;  // null: a plain coloured quad
+    Rect uv{0, 0, 1, 1};               // the texture's region, normalised, origin bottom left
+    // Image options.
+    int imageType = 0;      // 0 simple, 1 sliced, 2 filled
+    float fillAmount = 1;   // filled images: the shown share
+    int fillMethod = 0;     // 0 horizontal, 1 vertical
+    int fillOrigin = 0;     // 0 left/bottom, 1 right/top
+    Vector2 border[2];      // sliced images: left/bottom and right/top borders in texture pixels
+    // Text options.
+    std::string text;
+    float fontSize = 24;
+    int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
+    std::string objectPath; // the drawing object's path, for tests and the gallery
+};
+
+struct DrawList {
+    std::vector<DrawCommand> commands;
+    Color clearColor = Color::black();
+    void Clear() { commands.clear(); }
+};
+
+// Components that draw implement this; the render pass calls Draw in hierarchy order.
+class Drawable {
+public:
+    virtual ~Drawable() = default;
+    virtual void Draw(DrawList& list) = 0;
+    // Lower orders draw first; equal orders keep hierarchy order. Canvases and sorting layers use it.
+    virtual int sortingOrder() const { return 0; }
+};
+
+// A component that sets the drawing order of its whole subtree (a canvas with a sorting order).
+class RenderGroup {
+public:
+    virtual ~RenderGroup() = default;
+    virtual int groupSortingOrder() const = 0;
+};
+
+}  // namespace engine
