@@ -4,6 +4,18 @@ include(GoogleTest)
 # One GoogleTest program per subsystem behaviour, labelled with the subsystem so `ctest -L battle` works.
 function(tiles_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  # While several people add tests at once a list can name a file that is still being written; a local
+  # build skips such a program with a warning, CI (warnings as errors) refuses it.
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${abs})
+      if(TILES_WERROR)
+        message(FATAL_ERROR "${name}: missing source ${src}")
+      endif()
+      message(WARNING "${name}: skipped, missing source ${src}")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tiles_options ${ARG_DEPS} tiles_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)

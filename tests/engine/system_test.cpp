@@ -1,0 +1,93 @@
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "EngineFixture.h"
+#include "engine/core/Random.h"
+#include "engine/system/Device.h"
+#include "engine/system/Paths.h"
+#include "engine/system/Preferences.h"
+
+using namespace engine;
+
+class SystemTest : public EngineTest {};
+
+TEST_F(SystemTest, RandomIsReproducibleFromItsSeedAndRespectsBounds) {
+    Random::InitState(1234);
+    std::vector<int> a;
+    for (int i = 0; i < 100; ++i) a.push_back(Random::Range(0, 4));
+    Random::InitState(1234);
+    std::vector<int> b;
+    for (int i = 0; i < 100; ++i) b.push_back(Random::Range(0, 4));
+    EXPECT_EQ(a, b);
+    std::set<int> seen(a.begin(), a.end());
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3})) << "the upper bound is exclusive";
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    for (int i = 0; i < 1000; ++i) {
+        float v = Random::Value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LT(v, 1.0f);
+    }
+}
+
+TEST_F(SystemTest, GuidsAreWellFormedAndDistinct) {
+    std::string g1 = Guid::NewGuid(), g2 = Guid::NewGuid();
+    EXPECT_TRUE(Guid::IsGuid(g1));
+    EXPECT_NE(g1, g2);
+    EXPECT_EQ(g1[14], '4');
+    EXPECT_FALSE(Guid::IsGuid("not-a-guid"));
+    EXPECT_FALSE(Guid::IsGuid("zzzzzzzz-zzzz-4zzz-8zzz-zzzzzzzzzzzz"));
+}
+
+TEST_F(SystemTest, PreferencesPersistAcrossReloads) {
+    Preferences::SetInt("GameQuality", 2);
+    Preferences::SetString("name", "x");
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("GameQuality", -1), 2);
+    EXPECT_EQ(Preferences::GetString("name"), "x");
+    EXPECT_EQ(Preferences::GetInt("missing", 7), 7);
+    EXPECT_FALSE(Preferences::HasKey("missing"));
+}
+
+TEST_F(SystemTest, DamagedPreferencesAreIgnoredWithALogLine) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "preferences.json") << "{ not json";
+    Preferences::Reload();
+    LogCapture cap;
+    EXPECT_EQ(Preferences::GetInt("GameQuality", 3), 3);
+    EXPECT_TRUE(cap.ContainsSubstring("Preferences file is damaged"));
+}
+
+TEST_F(SystemTest, DeviceIdentifierIsKeptPerInstall) {
+    Device::ResetForTests();
+    std::string id = Device::uniqueIdentifier();
+    EXPECT_TRUE(Guid::IsGuid(id));
+    Device::ResetForTests();
+    EXPECT_EQ(Device::uniqueIdentifier(), id);
+    EXPECT_EQ(Device::batteryLevel(), -1);
+    Device::SetNetworkAvailable(false);
+    EXPECT_EQ(Device::internetReachability(), NetworkReachability::NotReachable);
+    Device::ResetForTests();
+}
+
+TEST_F(SystemTest, HeadlessScreenAndTouchScript) {
+    EXPECT_EQ(Screen::width(), 720);
+    EXPECT_EQ(Screen::height(), 1280);
+    backend->TouchDown(3, {100, 200});
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    backend->TouchMove(3, {110, 200});
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 10);
+    backend->TouchUp(3);
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frames(1);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
