@@ -1,2 +1,85 @@
+// The `tiles` executable: reads the command line, picks a backend, boots the engine with the game's
+// root object and runs the frame loop; author tools run as subcommands without booting anything.
+#include <csignal>
 #include <cstdio>
-int main() { return 0; }
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameRoot.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/system/Device.h"
+#include "engine/system/Paths.h"
+
+#if __has_include("battle/ChartCommand.h")
+#include "battle/ChartCommand.h"
+#define TILES_HAVE_CHART 1
+#endif
+#if __has_include("tables/TableCheckCommand.h")
+#include "tables/TableCheckCommand.h"
+#define TILES_HAVE_TABLE_CHECK 1
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnSignal(int) { g_interrupted = 1; }
+
+int RunSubcommand(const game::CommandLine& cl) {
+#ifdef TILES_HAVE_CHART
+    if (cl.subcommand == "chart") return game::RunChartCommand(cl.subArgs, std::cout, std::cerr);
+#endif
+#ifdef TILES_HAVE_TABLE_CHECK
+    if (cl.subcommand == "table-check") return game::RunTableCheck(cl.subArgs, std::cout, std::cerr);
+#endif
+    std::cerr << "tiles: the subcommand '" << cl.subcommand << "' is not part of this build\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    game::CommandLine cl = game::ParseCommandLine(args);
+    if (!cl.error.empty()) {
+        std::cerr << "tiles: " << cl.error << "\n";
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << game::HelpText();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << "tiles 0.1.0\n";
+        return 0;
+    }
+    if (!cl.subcommand.empty()) return RunSubcommand(cl);
+
+    if (cl.dataDir) engine::Paths::SetPersistentDataPath(*cl.dataDir);
+    if (cl.contentDir) engine::Paths::SetContentPath(*cl.contentDir);
+    if (cl.offline) engine::Device::SetNetworkAvailable(false);
+    if (cl.seed) engine::Random::InitState(*cl.seed);
+    else engine::Random::InitFromDevice();
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    std::unique_ptr<engine::Backend> backend = game::CreateBackend(cl);
+    if (!backend) return 1;
+    engine::Engine eng(std::move(backend));
+    game::BootGame(eng, cl);
+
+    int frames = cl.frames ? *cl.frames : -1;
+    for (int i = 0; frames < 0 || i < frames; ++i) {
+        if (g_interrupted) break;
+        if (!eng.Frame()) break;
+    }
+    game::FinishGame(eng, cl);
+    eng.RaiseQuit();
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace game {
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                cl.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (i == 0 && (a == "chart" || a == "table-check")) {
+            cl.subcommand = a;
+            cl.subArgs.assign(args.begin() + 1, args.end());
+            return cl;
+        } else if (a == "-h" || a == "--help") {
+            cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--gallery") {
+            cl.gallery = true;
+        } else if (a == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (a == "--offline") {
+            cl.offline = true;
+        } else if (a == "--frames") {
+            int n = 0;
+            if (!value(v)) return cl;
+            if (!ParseNumber(v, n) || n < 0) {
+                cl.error = "--frames takes a whole number of frames, not '" + v + "'";
+                return cl;
+            }
+            cl.frames = n;
+        } else if (a == "--seed") {
+            uint32_t s = 0;
+            if (!value(v)) return cl;
+            if (!ParseNumber(v, s)) {
+                cl.error = "--seed takes a whole number from 0 to 4294967295, not '" + v + "'";
+                return cl;
+            }
+            cl.seed = s;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return cl;
+            cl.dataDir = v;
+        } else if (a == "--content-dir") {
+            if (!value(v)) return cl;
+            cl.contentDir = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return cl;
+            cl.screenshot = v;
+        } else {
+            cl.error = "unknown option '" + a + "' (see tiles --help)";
+            return cl;
+        }
+    }
+    return cl;
+}
+
+std::string HelpText() {
+    return R"(Usage: tiles [options]
+       tiles chart TIMING.json --track ID --base-beat B [--seed S]
+       tiles table-check FILE [--schema music|scorejudge]
+
+A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
+Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
+
+Options:
+  -h, --help           show this text and exit
+      --version        print the version and exit
+      --headless       run without a window or sound device (fixed 1/60 s step)
+      --frames N       run N frames and exit 0
+      --seed S         seed the game's random generator (lane layouts repeat with the same seed)
+      --data-dir DIR   where progress and settings are kept
+                       (default: $TILES_DATA_DIR, else $XDG_DATA_HOME/tiles, else ~/.local/share/tiles)
+      --content-dir DIR  the installed content (default: $TILES_CONTENT_DIR, else the source tree's content/)
+      --screenshot FILE.png  draw with the offscreen video driver and write the last frame as PNG
+      --gallery        show every template of the built-in resources one after another
+      --fullscreen     start in fullscreen
+      --offline        behave as if there were no network
+
+Subcommands:
+  chart        print the chart a timing file gives, as JSON
+  table-check  read a table text as the game does and print its columns, rows and log lines as JSON
+)";
+}
+
+}  // namespace game

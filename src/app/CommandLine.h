@@ -1,0 +1,31 @@
+#pragma once
+// The `tiles` command line: options for the game itself and the author tools' subcommands.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<int> frames;
+    std::optional<uint32_t> seed;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> contentDir;
+    std::optional<std::string> screenshot;
+    bool gallery = false;
+    bool fullscreen = false;
+    bool offline = false;
+    // A subcommand ("chart", "table-check") with its own arguments.
+    std::string subcommand;
+    std::vector<std::string> subArgs;
+    std::string error;  // set when the line could not be understood
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#pragma once
+// Wiring between the executable and the game: which backend runs, which scenes exist, and the root
+// object that the first scene starts with.
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Engine.h"
+
+namespace game {
+
+// The headless backend with --headless (or when no window can be had); the SDL window otherwise.
+std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl);
+// Registers the scenes and component types and creates the root object.
+void BootGame(engine::Engine& eng, const CommandLine& cl);
+// Work on the way out (the screenshot, stored settings).
+void FinishGame(engine::Engine& eng, const CommandLine& cl);
+
+}  // namespace game
