@@ -48,8 +48,9 @@ EventTrackConfigLoader::EventTrackConfigLoader(std::shared_ptr<const MusicTiming
         return;
     }
     const float division = samplePerBeat * baseBeat;
-    if (!(division > 0.0f) || !std::isfinite(division)) {
-        engine::Log::Error(where + "samples per beat division must be a positive number, not " + Describe(division));
+    // Below one sample per division the positions overflow float; no song means that.
+    if (!(division >= 1.0f) || !std::isfinite(division)) {
+        engine::Log::Error(where + "samples per beat division must be at least 1, not " + Describe(division));
         return;
     }
     Generate(*timingData, trackId, baseBeat);
