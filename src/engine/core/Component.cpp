@@ -7,7 +7,9 @@
 namespace engine {
 
 Component::Component() = default;
-Component::~Component() = default;
+Component::~Component() {
+    if (engine_) engine_->UnregisterComponent(this);
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 RectTransform* Component::rectTransform() const { return gameObject_->rectTransform(); }

@@ -82,6 +82,12 @@ private:
     friend class ComponentRegistry;
 
     GameObject* gameObject_ = nullptr;
+    // The engine's schedule entry (null when created without a running engine).
+    class Engine* engine_ = nullptr;
+    size_t engineIndex_ = 0;
+    // Looked up once when attached, so the render pass needs no casts per frame.
+    class Drawable* drawable_ = nullptr;
+    class RenderGroup* renderGroup_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

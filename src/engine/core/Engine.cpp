@@ -88,7 +88,7 @@ void Engine::RaiseQuit() {
     quitRaised_ = true;
     quitting_ = true;
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i].get(); c && c->gameObject()->activeInHierarchy()) c->OnApplicationQuit();
+        if (Component* c = components_[i]; c && c->gameObject()->activeInHierarchy()) c->OnApplicationQuit();
     auto listeners = quitListeners_;
     for (auto& [id, fn] : listeners) fn();
 }
@@ -103,25 +103,41 @@ void Engine::RemoveQuitListener(int id) { quitListeners_.erase(id); }
 void Engine::RaiseFocus(bool focus) {
     focused = focus;
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i].get(); c && c->isActiveAndEnabled()) c->OnApplicationFocus(focus);
+        if (Component* c = components_[i]; c && c->isActiveAndEnabled()) c->OnApplicationFocus(focus);
 }
 
 void Engine::RaisePause(bool pause) {
     paused = pause;
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i].get(); c && c->isActiveAndEnabled()) c->OnApplicationPause(pause);
+        if (Component* c = components_[i]; c && c->isActiveAndEnabled()) c->OnApplicationPause(pause);
 }
 
 // --- components --------------------------------------------------------------------------------
 
-void Engine::RegisterComponent(Component* c) { components_.emplace_back(c); }
+void Engine::RegisterComponent(Component* c) {
+    c->engine_ = this;
+    c->engineIndex_ = components_.size();
+    components_.push_back(c);
+    ++unstarted_;
+}
+
+void Engine::UnregisterComponent(Component* c) {
+    if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c) {
+        components_[c->engineIndex_] = nullptr;
+        ++deadComponents_;
+        if (!c->started_) --unstarted_;
+    }
+    c->engine_ = nullptr;
+}
 
 void Engine::StartComponents() {
-    // Components added by a Start are started in the same pass.
+    // Components added by a Start are started in the same pass. Most frames have nothing to start.
+    if (unstarted_ == 0) return;
     for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
+        Component* c = components_[i];
         if (c && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            --unstarted_;
             c->Start();
         }
     }
@@ -131,7 +147,7 @@ void Engine::UpdateComponents(bool late) {
     // Components created during this step wait for the next frame (after their Start).
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i].get();
+        Component* c = components_[i];
         if (!c) continue;
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         if (late) c->LateUpdate();
@@ -140,8 +156,15 @@ void Engine::UpdateComponents(bool late) {
 }
 
 void Engine::CompactComponents() {
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& r) { return !r; }),
-                      components_.end());
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (Component* c = components_[i]) {
+            c->engineIndex_ = out;
+            components_[out++] = c;
+        }
+    }
+    components_.resize(out);
+    deadComponents_ = 0;
 }
 
 // --- routines ----------------------------------------------------------------------------------
@@ -351,39 +374,34 @@ void Engine::FlushDestroyed() {
             owner->DestroyComponentNow(c);
         }
     }
-    if (!now.empty()) {
-        CompactComponents();
-    } else if (components_.size() > 64 && ++deadComponents_ > 256) {
-        deadComponents_ = 0;
-        CompactComponents();
-    }
+    // Compact the schedule once a good share of it is holes.
+    if (deadComponents_ > 64 && deadComponents_ * 4 > components_.size()) CompactComponents();
 }
 
 // --- render pass ------------------------------------------------------------------------------------
 
 namespace {
-struct DrawItem {
-    int order;
-    size_t seq;
-    Drawable* drawable;
-};
 
-void Collect(GameObject* go, int order, std::vector<DrawItem>& out) {
+}  // namespace
+
+void Engine::Collect(GameObject* go, int order, std::vector<DrawItem>& out) {
     if (!go->activeSelf()) return;
-    for (auto& c : go->components()) {
-        if (auto* group = dynamic_cast<RenderGroup*>(c.get()); group && c->enabled()) order = group->groupSortingOrder();
+    const auto& comps = go->components();
+    for (size_t i = 1; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c->renderGroup_ && c->enabled()) order = c->renderGroup_->groupSortingOrder();
     }
-    for (auto& c : go->components()) {
-        if (!c->enabled()) continue;
-        if (auto* d = dynamic_cast<Drawable*>(c.get())) out.push_back({order + d->sortingOrder(), out.size(), d});
+    for (size_t i = 1; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c->drawable_ && c->enabled()) out.push_back({order + c->drawable_->sortingOrder(), out.size(), c->drawable_});
     }
     for (auto& child : go->children()) Collect(child.get(), order, out);
 }
-}  // namespace
 
 void Engine::RenderPass() {
     drawList_.Clear();
-    std::vector<DrawItem> items;
+    auto& items = drawItems_;
+    items.clear();
     for (Scene* scene : {active_, dontDestroy_.get()})
         for (auto& root : scene->roots_) Collect(root.get(), 0, items);
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });

@@ -62,6 +62,7 @@ public:
     Scene* activeScene() const { return active_; }
     Scene* dontDestroyScene() const { return dontDestroy_.get(); }
     void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
     void ScheduleDestroy(Object* obj, float delay);
     RoutineId StartRoutine(Component* owner, Routine routine);
     std::shared_ptr<RoutineState> StartNestedRoutine(Routine::Handle h);
@@ -98,6 +99,13 @@ private:
         float due;
     };
 
+    struct DrawItem {
+        int order;
+        size_t seq;
+        Drawable* drawable;
+    };
+    void Collect(GameObject* go, int order, std::vector<DrawItem>& out);
+    std::vector<DrawItem> drawItems_;
     void CompleteSceneLoads();
     void StartComponents();
     void UpdateComponents(bool late);
@@ -116,8 +124,9 @@ private:
     std::unique_ptr<Scene> dontDestroy_;
     std::unique_ptr<Scene> activeOwned_;
     Scene* active_ = nullptr;
-    std::vector<Ref<Component>> components_;  // creation order
+    std::vector<Component*> components_;  // creation order; null where a component was destroyed
     size_t deadComponents_ = 0;
+    size_t unstarted_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<std::shared_ptr<RoutineState>> nestedStarting_;
     RoutineEntry* resuming_ = nullptr;

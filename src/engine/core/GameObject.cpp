@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ GameObject* GameObject::CreateIn(std::string name, Transform* parent, bool rect)
         p->children_.push_back(std::move(owned));
         raw->parent_ = p;
         raw->scene_ = p->scene_;
+        raw->activeInHierarchy_ = p->activeInHierarchy_;
     } else {
         Scene* scene = Scene::Active();
         raw->scene_ = scene;
@@ -52,12 +54,6 @@ GameObject* GameObject::CreateUI(std::string objectName, Transform* parent) {
 }
 
 RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
-
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
-}
 
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -83,9 +79,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    bool was = activeInHierarchy();
     activeSelf_ = active;
-    PropagateActive(was);
+    RefreshActive();
 }
 
 void GameObject::RefreshComponent(Component* c) {
@@ -108,9 +103,10 @@ void GameObject::RefreshComponent(Component* c) {
         if (auto* e = Engine::Current()) e->StopRoutines(c);
 }
 
-void GameObject::PropagateActive(bool wasActive) {
-    bool now = activeInHierarchy();
-    if (now == wasActive) return;
+void GameObject::RefreshActive() {
+    bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
     // Hooks may change the hierarchy; walk a snapshot of handles.
     std::vector<Ref<Component>> comps;
     for (auto& c : components_) comps.emplace_back(c.get());
@@ -119,12 +115,14 @@ void GameObject::PropagateActive(bool wasActive) {
     std::vector<Ref<GameObject>> kids;
     for (auto& c : children_) kids.emplace_back(c.get());
     for (auto& k : kids)
-        if (GameObject* child = k.get(); child && child->activeSelf_) child->PropagateActive(wasActive);
+        if (GameObject* child = k.get()) child->RefreshActive();
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->drawable_ = dynamic_cast<Drawable*>(raw);
+    raw->renderGroup_ = dynamic_cast<RenderGroup*>(raw);
     components_.push_back(std::move(component));
     if (auto* e = Engine::Current()) e->RegisterComponent(raw);
     RefreshComponent(raw);

@@ -27,7 +27,7 @@ public:
     RectTransform* rectTransform() const;
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     Scene* scene() const { return scene_; }
@@ -95,7 +95,8 @@ private:
     GameObject(std::string name, bool rect);
     static GameObject* CreateIn(std::string name, Transform* parent, bool rect);
     void AttachComponent(std::unique_ptr<Component> component);
-    void PropagateActive(bool wasActive);
+    // Recomputes the cached activity of this subtree and delivers OnEnable/OnDisable where it changed.
+    void RefreshActive();
     void RefreshComponent(Component* c);
     void DestroyNow();
     void DestroyComponentNow(Component* c);
@@ -107,6 +108,7 @@ private:
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
 };
 
 }  // namespace engine

@@ -72,7 +72,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 worldPos = position();
     float worldRot = rotationZ();
     Vector3 worldScale = lossyScale();
-    bool wasActive = self->activeInHierarchy();
 
     // Detach from wherever the object lives now.
     std::unique_ptr<GameObject> owned;
@@ -105,7 +104,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
     }
-    self->PropagateActive(wasActive);
+    self->RefreshActive();
 }
 
 int Transform::childCount() const { return gameObject()->childCount(); }

@@ -1,0 +1,1 @@
+tiles_bench(bench_engine SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engine_bench.cpp DEPS engine)
