@@ -67,7 +67,10 @@ class Clock:
         return int(ticks)
 
     def tick_to_sample(self, tick: int) -> int:
-        return round_half_up(Fraction(tick * self.tempo_us * self.sample_rate, PPQ * 1_000_000))
+        """The first whole sample at or after the tick's time. Never rounding down keeps an event at or
+        after its exact beat position, so its tile start, truncated to hundredths of a beat division,
+        does not fall just short of the end of the tile before it."""
+        return math.ceil(Fraction(tick * self.tempo_us * self.sample_rate, PPQ * 1_000_000))
 
     def beat_to_sample(self, beats: Fraction) -> int:
         return self.tick_to_sample(self.beat_to_tick(beats))
