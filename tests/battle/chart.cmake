@@ -5,3 +5,9 @@ tiles_test(test_battle_chart LABEL battle
     ${CMAKE_CURRENT_LIST_DIR}/chart_loader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chart_command_test.cpp
   DEPS battle)
+
+tiles_test(test_battle_cmd LABEL battle
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/battle_cmd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/judge_score_test.cpp
+  DEPS battle)
