@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds everything and runs the tests
 PRESET ?= release
 JOBS ?= $(shell nproc)
-BUILD := build/$(PRESET)
+BUILD = build/$(PRESET)
 ARGS ?=
 
 .PHONY: play test build deps configure bench clean content
