@@ -25,15 +25,15 @@ public:
         return true;
     }
 
-    // Sets the value of a key, adding the key at the end when it is new.
-    void Set(const TKey& key, TValue value) {
-        auto it = index_.find(key);
-        if (it == index_.end()) {
-            TryAdd(key, std::move(value));
-        } else {
-            entries_[it->second].second = std::move(value);
-        }
+    // The value slot of a key, added at the end (default-constructed) when the key is new.
+    TValue& FindOrAdd(const TKey& key) {
+        auto [it, inserted] = index_.try_emplace(key, entries_.size());
+        if (inserted) entries_.emplace_back(key, TValue());
+        return entries_[it->second].second;
     }
+
+    // Sets the value of a key, adding the key at the end when it is new.
+    void Set(const TKey& key, TValue value) { FindOrAdd(key) = std::move(value); }
 
     TValue* Find(const TKey& key) {
         auto it = index_.find(key);

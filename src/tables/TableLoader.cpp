@@ -1,5 +1,6 @@
 #include "tables/TableLoader.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 
@@ -146,6 +147,10 @@ bool TableLoader::ReadData(std::string_view text) {
     }
 
     const auto count = static_cast<size_t>(columnCount);
+    // One row per line end at most; sizing the row store once saves rehashing on large tables.
+    _file_datas.Reserve(_file_datas.Count() +
+                        static_cast<size_t>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(),
+                                                          [](char c) { return c == '\r' || c == '\n'; })));
     RowCells row;
     row.reserve(count);
     size_t cellStart = position;
@@ -235,7 +240,13 @@ bool TableLoader::GenerateDataByLine(const RowCells& strLineValues, std::vector<
                 break;
             }
             case eColumType::eString:
-                value = needReplaceEnter ? ReplaceEnter(cell) : cell;
+                if (needReplaceEnter) {
+                    value = ReplaceEnter(cell);
+                } else if (auto* text = std::get_if<std::string>(&value)) {
+                    text->assign(cell);  // reuses the buffer's storage from the previous row
+                } else {
+                    value = cell;
+                }
                 break;
             default:
                 result = false;
