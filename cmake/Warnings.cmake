@@ -3,7 +3,9 @@
 add_library(tiles_options INTERFACE)
 target_compile_options(tiles_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter
-  -ffp-contract=off)
+  -ffp-contract=off
+  # GCC 12 reports false overlaps inside std::string at -O2 (GCC bug 105329).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(TILES_WERROR)
   target_compile_options(tiles_options INTERFACE -Werror)
 endif()
