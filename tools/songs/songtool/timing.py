@@ -113,6 +113,7 @@ class Tile:
     length: float
     event: int         # index of the event it came from
     expected_start: float  # the start its event alone would give (differs when the event was moved)
+    notes: int = 1     # events the tile stands for (2 when it absorbed the next event)
 
 
 @dataclass
@@ -160,11 +161,11 @@ def preview_chart(events: list[int], length_samples: int, samples_per_beat: floa
             after = f32(float(events[i + 2] if i + 2 < n else length_samples))
             span = f32(f32(after - c) / f)
             if span < 1.5:
-                tile = Tile("Double", g, 1.0, i, expected)
+                tile = Tile("Double", g, 1.0, i, expected, 2)
                 end = f32(g + f32(1.0))
             else:
                 length = min(f32(8.0), f32(math.floor(f32(span * f32(100.0))) * f32(0.01)))
-                tile = Tile("Long", g, length, i, expected)
+                tile = Tile("Long", g, length, i, expected, 2)
                 end = f32(g + length)
             i += 2
         else:
