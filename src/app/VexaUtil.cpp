@@ -102,7 +102,8 @@ std::string VexaUtil::AESDecrypt(const std::string& Data, const std::string& Key
 }
 
 std::string VexaUtil::JsonToFileText(const Json& data, bool encode) {
-    std::string text = data.dump();
+    // Invalid UTF-8 in a text is replaced rather than failing the whole file.
+    std::string text = data.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (encode) text = AESEncrypt(text, GetEncodeKey());
     return std::string(UTF8_BOM) + text;
 }
@@ -135,8 +136,7 @@ std::optional<VexaUtil::Json> VexaUtil::LoadJsonFromFile(const std::string& file
 
 bool VexaUtil::SaveJsonToFile(const std::optional<Json>& data, const std::string& filePath, bool encode) {
     if (!data || data->is_null()) return false;
-    std::string body = data->dump();
-    if (body.empty()) return false;
+    if (data->dump(-1, ' ', false, Json::error_handler_t::replace).empty()) return false;
     std::string text = JsonToFileText(*data, encode);
     std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot open for writing: " + filePath);

@@ -1,0 +1,230 @@
+// Models: reading and writing the two save files.
+#include <exception>
+
+#include "app/VexaUtil.h"
+#include "engine/core/Log.h"
+#include "progress/Models.h"
+
+namespace game {
+
+namespace {
+
+// Runs one file operation; a file system that throws counts as one that failed.
+template <class F>
+FsResult Guarded(F&& op) {
+    try {
+        return op();
+    } catch (const std::exception& e) {
+        return FsResult::Fail(e.what());
+    } catch (...) {
+        return FsResult::Fail("unknown failure");
+    }
+}
+
+void LogJsonError(const std::string& path, const std::string& what) {
+    engine::Log::Error("Json Error: " + path);
+    engine::Log::Error("Json Error: " + what);
+}
+
+}  // namespace
+
+Models::LoadResult Models::TryLoadFile(const std::string& path, std::string& bytes) {
+    if (!fs_->Exists(path)) return LoadResult::Missing;
+    FsResult r = fs_->ReadFile(path, bytes);
+    if (!r.ok) {
+        LogJsonError(path, r.error);
+        return LoadResult::Unusable;
+    }
+    Json data;
+    try {
+        data = VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE);
+    } catch (const std::exception& e) {
+        LogJsonError(path, e.what());
+        return LoadResult::Unusable;
+    }
+    // Values are read into the store only when the whole file reads; a failure halfway leaves the
+    // store as it was so the backup starts from the same clean state.
+    Models before = *this;
+    try {
+        InitWithJson(data);
+    } catch (const std::exception& e) {
+        *this = std::move(before);
+        LogJsonError(path, e.what());
+        return LoadResult::Unusable;
+    }
+    return LoadResult::Loaded;
+}
+
+bool Models::IsUsableSave(const std::string& bytes) const {
+    try {
+        Models scratch(folder_, fs_);
+        scratch.InitWithJson(VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Models::KeepAside(const std::string& path) {
+    std::string stamp = std::to_string(VexaUtil::GetTimeStamp(false));
+    std::string target = path + ".bad-" + stamp;
+    for (int n = 1; fs_->Exists(target); ++n) target = path + ".bad-" + stamp + "-" + std::to_string(n);
+    FsResult r = Guarded([&] { return fs_->Rename(path, target); });
+    if (!r.ok) {
+        engine::Log::Error("Unreadable save " + path + " could not be kept aside: " + r.error);
+        return false;
+    }
+    Guarded([&] { return fs_->SyncFolder(folder_); });
+    engine::Log::Warning("Unreadable save " + path + " kept as " + target);
+    return true;
+}
+
+bool Models::LoadFromFile() {
+    // A temporary file is what a save interrupted before its rename leaves; the names it would have
+    // replaced still hold complete saves.
+    fs_->Remove(GetSaveFilePath() + ".tmp");
+    fs_->Remove(GetBakSaveFilePath() + ".tmp");
+
+    std::string bytes;
+    const std::string mainPath = GetSaveFilePath();
+    LoadResult main = TryLoadFile(mainPath, bytes);
+    if (main == LoadResult::Loaded) {
+        engine::Log::Info("Load Local Save!!!" + mainPath);
+        mainBytes_ = bytes;
+        mainSuspect_ = false;
+        CheckSaveUid();
+        return true;
+    }
+    mainBytes_.reset();
+    if (main == LoadResult::Unusable) mainSuspect_ = !KeepAside(mainPath);
+
+    const std::string bakPath = GetBakSaveFilePath();
+    LoadResult bak = TryLoadFile(bakPath, bytes);
+    if (bak == LoadResult::Loaded) {
+        engine::Log::Info("Load Local Bak Save!!!");
+        bakSuspect_ = false;
+        CheckSaveUid();
+        return true;
+    }
+    if (bak == LoadResult::Unusable) bakSuspect_ = !KeepAside(bakPath);
+    engine::Log::Info("Local Save Not Found");
+    return false;
+}
+
+Models::WriteResult Models::WriteAtomic(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string tmp = path + ".tmp";
+    FsResult r = Guarded([&] { return fs_->WriteFile(tmp, bytes); });
+    if (r.ok) {
+        r = Guarded([&] { return fs_->Rename(tmp, path); });
+        if (r.ok) {
+            r = Guarded([&] { return fs_->SyncFolder(folder_); });
+            if (r.ok) return WriteResult::Done;
+            error = r.error;
+            return WriteResult::WrittenNotFlushed;
+        }
+    }
+    error = r.error;
+    Guarded([&] { return fs_->Remove(tmp); });
+    return WriteResult::Failed;
+}
+
+bool Models::SaveFileBak() {
+    // A failed copy never stops the save that follows it.
+    try {
+        return CopyMainToBackup();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Save Bak Error:") + e.what());
+    } catch (...) {
+        engine::Log::Error("Save Bak Error:unknown failure");
+    }
+    return false;
+}
+
+bool Models::CopyMainToBackup() {
+    const std::string mainPath = GetSaveFilePath();
+    if (!fs_->Exists(mainPath)) return false;
+    if (mainSuspect_) {
+        mainSuspect_ = !KeepAside(mainPath);
+        return false;
+    }
+    std::string content;
+    if (mainBytes_) {
+        content = *mainBytes_;
+    } else {
+        // A main file this store has not read itself (it appeared after start-up): copy it only when
+        // it is a usable save.
+        FsResult r = fs_->ReadFile(mainPath, content);
+        if (!r.ok) {
+            engine::Log::Error("Save Bak Error:" + r.error);
+            return false;
+        }
+        if (!IsUsableSave(content)) {
+            mainSuspect_ = !KeepAside(mainPath);
+            return false;
+        }
+    }
+    const std::string bakPath = GetBakSaveFilePath();
+    if (bakSuspect_) {
+        bakSuspect_ = !KeepAside(bakPath);
+        if (bakSuspect_) {
+            engine::Log::Error("Save Bak Error:the unreadable backup could not be kept aside");
+            return false;
+        }
+    }
+    std::string error;
+    if (WriteAtomic(bakPath, content, error) != WriteResult::Done) {
+        engine::Log::Error("Save Bak Error:" + error);
+        return false;
+    }
+    return true;
+}
+
+bool Models::SaveToFile(bool force) {
+    if (!force) return false;
+    try {
+        FsResult folder = fs_->CreateFolder(folder_);
+        if (!folder.ok) {
+            engine::Log::Error("Save Error:" + folder.error);
+            return false;
+        }
+        SaveFileBak();
+        const std::string mainPath = GetSaveFilePath();
+        if (mainSuspect_) {
+            mainSuspect_ = !KeepAside(mainPath);
+            if (mainSuspect_) return false;  // never write over a damaged save nobody could rescue
+        }
+        Json data = GetJsonData();
+        std::string text = VexaUtil::JsonToFileText(data, SAVE_ENCODE);
+        std::string error;
+        WriteResult w = WriteAtomic(mainPath, text, error);
+        if (w != WriteResult::Failed) mainBytes_ = std::move(text);
+        if (w != WriteResult::Done) {
+            engine::Log::Error("Save Error:" + error);
+            return false;
+        }
+        Dirty = false;
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Save Error:") + e.what());
+    } catch (...) {
+        engine::Log::Error("Save Error:unknown failure");
+    }
+    return false;
+}
+
+void Models::RemoveSave() {
+    const std::string mainPath = GetSaveFilePath();
+    if (fs_->Exists(mainPath)) {
+        fs_->Remove(mainPath);
+        engine::Log::Info("===>Remove Save:" + mainPath);
+    }
+    const std::string bakPath = GetBakSaveFilePath();
+    if (fs_->Exists(bakPath)) {
+        fs_->Remove(bakPath);
+        engine::Log::Info("===>Remove Bak Save:" + bakPath);
+    }
+    mainBytes_.reset();
+    mainSuspect_ = bakSuspect_ = false;
+}
+
+}  // namespace game

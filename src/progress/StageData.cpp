@@ -1,0 +1,64 @@
+#include "progress/StageData.h"
+
+#include <algorithm>
+
+#include "progress/JsonRead.h"
+
+namespace game {
+
+int StageData::StarCount() const { return std::min(std::max(stars, 0), 3); }
+int StageData::CrownCount() const { return std::min(std::max(stars - 3, 0), 3); }
+
+bool StageData::InitWithJson(const Json& data) {
+    jsonread::Object("stage_datas", data);
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        const std::string& k = it.key();
+        const Json& v = it.value();
+        if (k == StageDataKey::STAGE_ID) stageID = jsonread::Int(k, v);
+        else if (k == StageDataKey::FINISH) finish = jsonread::Bool(k, v);
+        else if (k == StageDataKey::MAX_SCORE) maxScore = jsonread::Int(k, v);
+        else if (k == StageDataKey::FINISH_TIMES) finishTimes = jsonread::Int(k, v);
+        else if (k == StageDataKey::ENTER_TIMES) enterTimes = jsonread::Int(k, v);
+        else if (k == StageDataKey::ENTER_TIMES_AFTER_UNLOCK) enterTimesAfterUnlock = jsonread::Int(k, v);
+        else if (k == StageDataKey::STARS) stars = jsonread::Int(k, v);
+        else if (k == StageDataKey::IS_UNLOCK) isUnlock = jsonread::Bool(k, v);
+    }
+    return true;
+}
+
+ModelDataBase::Json StageData::GetJsonData() const {
+    Json j = Json::object();
+    j[StageDataKey::STAGE_ID] = stageID;
+    j[StageDataKey::FINISH] = finish;
+    j[StageDataKey::MAX_SCORE] = maxScore;
+    j[StageDataKey::FINISH_TIMES] = finishTimes;
+    j[StageDataKey::ENTER_TIMES] = enterTimes;
+    j[StageDataKey::ENTER_TIMES_AFTER_UNLOCK] = enterTimesAfterUnlock;
+    j[StageDataKey::STARS] = stars;
+    j[StageDataKey::IS_UNLOCK] = isUnlock;
+    return j;
+}
+
+bool AthleticData::InitWithJson(const Json& data) {
+    jsonread::Object("athleticsDatas", data);
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        const std::string& k = it.key();
+        const Json& v = it.value();
+        if (k == AthleticDataKey::MUSIC_ID) musicId = jsonread::Int(k, v);
+        else if (k == AthleticDataKey::WIN_COUNT) winCount = jsonread::Int(k, v);
+        else if (k == AthleticDataKey::ENTER_TIMES) enterTimes = jsonread::Int(k, v);
+        else if (k == AthleticDataKey::MAX_SCORE) maxScore = jsonread::Int(k, v);
+    }
+    return true;
+}
+
+ModelDataBase::Json AthleticData::GetJsonData() const {
+    Json j = Json::object();
+    j[AthleticDataKey::MUSIC_ID] = musicId;
+    j[AthleticDataKey::WIN_COUNT] = winCount;
+    j[AthleticDataKey::ENTER_TIMES] = enterTimes;
+    j[AthleticDataKey::MAX_SCORE] = maxScore;
+    return j;
+}
+
+}  // namespace game

@@ -1,0 +1,4 @@
+tiles_test(test_progress_models LABEL progress
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/records_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/models_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/models_faults_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/kill_restart_test.cpp
+  DEPS progress)
