@@ -156,6 +156,9 @@ int CheckTableText(const std::string& fileName, std::string_view text, const std
     report["file"] = fileName;
     report["schema"] = schema.empty() ? Json(nullptr) : Json(schema);
 
+    // The report carries every log line, so the console stays quiet while the table is read.
+    const bool logWasEnabled = engine::Log::IsEnabled();
+    engine::Log::SetEnabled(false);
     engine::LogCapture capture;
     bool ok = false;
     Json columns, rows, warnings;
@@ -178,6 +181,8 @@ int CheckTableText(const std::string& fileName, std::string_view text, const std
         ok = table.ReadFromString(fileName, text, false);
         finish(table, CellRows(table));
     }
+
+    engine::Log::SetEnabled(logWasEnabled);
 
     Json log = Json::array();
     for (const engine::LogEntry& entry : capture.Entries()) {

@@ -58,6 +58,35 @@ TEST(TypedTable, RowWithoutBoundFieldsIsFilledByName) {
     EXPECT_TRUE(cap.Contains(LogLevel::Warning, "read table Warning data_name:[LooseRow]other"));
 }
 
+// A fallback row that refuses its data.
+struct RefusingRow : LooseRow {
+    bool FillData(const std::vector<_DataItem>&) override { return false; }
+};
+
+TEST(TypedTable, RowsThatCannotBeBuiltAreKeptAsNone) {
+    {
+        Table<RefusingRow> table;
+        engine::LogCapture cap;
+        ASSERT_TRUE(table.ReadFromString("t", "id\tlabel\nint\tstring\nn\tn\n4\tfour\n", false));
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "load table[t]error!"));
+        EXPECT_EQ(table.ItemCount(), 1);  // the key stays, without a row object
+        EXPECT_EQ(table.GetItemByID(4), nullptr);
+        EXPECT_TRUE(table.Items().empty());
+    }
+    {
+        // A column type outside the four (only possible through SetTableTypes) fails the row's conversion.
+        Table<SampleRow> table;
+        ASSERT_TRUE(table.Analyse(std::string(SAMPLE_HEADER) + "1\t2\t3\ta\n"));
+        auto types = table.GetTableTypes();
+        types[1].mType = static_cast<TableLoader::eColumType>(9);
+        table.SetTableTypes(types);
+        engine::LogCapture cap;
+        EXPECT_TRUE(table.Items().empty());
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "table[] GenerateDataByLine error:id[1]"));
+        EXPECT_TRUE(table.WaitingRows().Empty());
+    }
+}
+
 TEST(TypedTable, ValuesOfTheWrongTypeAreLoggedAndSkipped) {
     // label bound to an int column, rate to an int column: an int widens into a float field, it does
     // not go into a string field.
