@@ -1,0 +1,1 @@
+tiles_bench(bench_progress SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/progress_bench.cpp DEPS progress)

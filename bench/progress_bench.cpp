@@ -1,0 +1,95 @@
+// Saving and loading a player who has met 500 songs: the save runs on the frame after a result, so it
+// has to stay well inside a frame's budget.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/VexaUtil.h"
+#include "engine/core/Log.h"
+#include "progress/Models.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every load logs a line; keep the console to the figures.
+const bool quietLog = [] {
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    return true;
+}();
+
+struct Folder {
+    Folder() {
+        path = fs::temp_directory_path() /
+               ("bench_progress_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+void FillPlayer(game::Models& m, int stages) {
+    game::PlayerData& p = m.GetPlayerData();
+    for (int id = 1; id <= stages; ++id) {
+        game::StageData s;
+        s.stageID = id;
+        s.finish = id % 3 == 0;
+        s.maxScore = id * 1234;
+        s.finishTimes = id % 17;
+        s.enterTimes = id % 23;
+        s.enterTimesAfterUnlock = id % 5;
+        s.stars = id % 7;
+        s.isUnlock = id % 2 == 0;
+        p.stageDatas.Set(id, s);
+    }
+}
+
+// One full save: the backup copy and the main file, each written to a temporary file, flushed to the
+// disk and renamed, with the folder flushed after each rename.
+void BM_SavePlayer500(benchmark::State& state) {
+    Folder folder;
+    game::Models m(folder.path.string());
+    m.Init();
+    FillPlayer(m, 500);
+    m.SaveToFile(true);
+    for (auto _ : state) {
+        m.GetPlayerData().gold += 1;
+        if (!m.SaveToFile(true)) state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(folder.path / "op.d0"));
+}
+BENCHMARK(BM_SavePlayer500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same save without the disk: building and writing the JSON text.
+void BM_SaveTextPlayer500(benchmark::State& state) {
+    Folder folder;
+    game::Models m(folder.path.string());
+    FillPlayer(m, 500);
+    for (auto _ : state) {
+        std::string text = game::VexaUtil::JsonToFileText(m.GetJsonData(), false);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SaveTextPlayer500)->Unit(benchmark::kMillisecond);
+
+// A start-up load: read the main file, parse it and fill the records.
+void BM_LoadPlayer500(benchmark::State& state) {
+    Folder folder;
+    {
+        game::Models m(folder.path.string());
+        m.Init();
+        FillPlayer(m, 500);
+        m.SaveToFile(true);
+    }
+    for (auto _ : state) {
+        game::Models m(folder.path.string());
+        if (!m.LoadFromFile() || m.GetPlayerData().stageDatas.size() != 500) state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_LoadPlayer500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
