@@ -18,7 +18,9 @@ public:
     static constexpr float DROP_GAP_SAMPLES = 50.0f;    // an event this close to the next is dropped
 
     // Timing data that cannot give a chart (none, no tempo section, samples per beat or base beat not
-    // above 0) is refused with an error line; GetBattleData() then answers null.
+    // above 0, or less than one sample per beat division, where positions would overflow) is refused
+    // with an error line; GetBattleData() then answers null and never a chart of NaN positions.
+    // The random source must outlive the constructor only (generation happens inside it).
     EventTrackConfigLoader(std::shared_ptr<const MusicTimingData> timingData, const std::string& trackId, float baseBeat,
                            IBattleRandom& random);
 

@@ -8,6 +8,7 @@
 
 #include "battle/EventTrackConfigLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 
 namespace game {
 namespace {
@@ -222,8 +223,31 @@ TEST(EventTrackConfigLoader, LaneRulesHoldOverManySeeds) {
     }
     EXPECT_EQ(lanesUsed, std::set<int>({0, 1, 2, 3}));
     EXPECT_GT(layouts.size(), 290u);
-    // The same seed gives the same chart.
-    EXPECT_EQ(Tiles(*Chart(starts, s + 20000, 7)).size(), Tiles(*Chart(starts, s + 20000, 7)).size());
+    // The same seed gives the same lanes.
+    auto lanesOf = [&](uint32_t seed) {
+        std::vector<int> lanes;
+        for (const auto& node : Chart(starts, s + 20000, seed)->phases[0]->nodes) {
+            for (const auto& b : node->blocks) lanes.push_back(b.trackId);
+        }
+        return lanes;
+    };
+    EXPECT_EQ(lanesOf(7), lanesOf(7));
+}
+
+// The game draws its lanes from the engine's global generator through the adapter.
+TEST(EventTrackConfigLoader, EngineRandomThroughTheAdapter) {
+    std::vector<int> starts{0};
+    for (int k = 0; k < 200; ++k) starts.push_back(1000 + k * 700);
+    auto lanes = [&](uint32_t seed) {
+        engine::Random::InitState(seed);
+        StaticRandomAdapter<engine::Random> random;
+        EventTrackConfigLoader loader(Timing(starts, 1000000), "Level_t", 2.0f, random);
+        std::vector<int> out;
+        for (const auto& node : loader.GetBattleData()->phases[0]->nodes) out.push_back(node->blocks[0].trackId);
+        return out;
+    };
+    EXPECT_EQ(lanes(5), lanes(5));
+    EXPECT_NE(lanes(5), lanes(6));
 }
 
 TEST(EventTrackConfigLoader, TileStartsNeverBeforeThePreviousEnd) {
