@@ -14,11 +14,13 @@ import argparse
 import glob
 import json
 import os
+import subprocess
 import sys
 from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from songtool.audio import ToolMissing  # noqa: E402
 from songtool.build import (build_song, check_song_list, music_table_text, plan_song,  # noqa: E402
                             write_json)
 
@@ -105,4 +107,10 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except (ValueError, ToolMissing, RuntimeError) as e:   # bad melody text, missing program
+        sys.exit(f"build_songs: {e}")
+    except subprocess.CalledProcessError as e:
+        detail = e.stderr.decode(errors="replace").strip() if e.stderr else ""
+        sys.exit(f"build_songs: {' '.join(map(str, e.cmd[:1]))} failed ({e.returncode}) {detail}")
