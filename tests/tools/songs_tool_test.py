@@ -104,6 +104,10 @@ class MelodyParsing(unittest.TestCase):
             (F(7, 2), F(4), [62]), (F(15, 2), F(3), [64]),
         ])
 
+    def test_a_line_may_start_with_a_rest(self):
+        song = parse_song(song_text("C4:1\nr:1 D4:2"), "t.song")
+        self.assertEqual([(n.start, n.pitches) for n in song.melody.notes], [(0, [60]), (2, [62])])
+
     def test_repeats_expand_and_bar_checks_allow_a_pickup(self):
         song = parse_song(song_text("G4:1 | ( C5:2 D5 | E5:4 | )*2"), "t.song")
         self.assertEqual([n.start for n in song.melody.notes], [0, 1, 3, 5, 9, 11, 13])

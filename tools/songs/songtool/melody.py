@@ -15,6 +15,8 @@ OPEN_TYPES = {"None": 0, "Vedio": 1, "Gold": 2, "Random": 3, "Star": 4, "VedioOn
 NOTE_OFFSETS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 PITCH_RE = re.compile(r"^([A-Ga-g])(#{1,2}|b{1,2})?(-?\d)$")
 NAME_RE = re.compile(r"^[A-Za-z][A-Za-z0-9_]*$")
+KNOWN_KEYS = {"name", "title", "singer", "id", "open", "tempo", "time", "lead", "tail", "basebeat",
+              "program", "accomp_program", "melody_velocity", "accomp_velocity", "preview", "color"}
 
 
 class MelodyError(ValueError):
@@ -173,7 +175,8 @@ def parse_song(text: str, path: str = "<text>") -> Song:
         if not line:
             continue
         m = re.match(r"^([a-z_]+):\s*(.*)$", line)
-        if m:
+        # Inside a section only known keys end the notes: a line may well start with a rest "r:1".
+        if m and (current is None or m.group(1) in KNOWN_KEYS or m.group(1) in ("melody", "accomp")):
             key, value = m.group(1), m.group(2).strip()
             if key in ("melody", "accomp"):
                 if key in sections:
@@ -214,10 +217,8 @@ def parse_song(text: str, path: str = "<text>") -> Song:
             raise MelodyError(f"{path}: '{key}: {text_value}' must be {'positive' if positive else 'zero or more'}")
         return value
 
-    known = {"name", "title", "singer", "id", "open", "tempo", "time", "lead", "tail", "basebeat",
-             "program", "accomp_program", "melody_velocity", "accomp_velocity", "preview", "color"}
     for key, (line_no, _) in header.items():
-        if key not in known:
+        if key not in KNOWN_KEYS:
             raise MelodyError(f"{path}:{line_no}: unknown key '{key}'")
 
     name = get("name")
