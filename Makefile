@@ -28,5 +28,10 @@ bench: PRESET = release
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# Rebuilds what ships from its sources (songs: melody texts to audio, timing files, previews, icons and
+# the song table). The output is committed, so ordinary builds need none of the content tools.
+content: deps
+	tools/songs/build_songs.py --all
+
 clean:
 	rm -rf build

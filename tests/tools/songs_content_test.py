@@ -94,7 +94,7 @@ class ShippedSongs(unittest.TestCase):
                 with open(os.path.join(OUT, name, doc["files"]["midi"]), "rb") as f:
                     self.assertEqual(f.read(), p.midi_bytes())
                 self.assertEqual(doc["musicRow"], p.music_row())
-        with open(os.path.join(SOURCES, "music_rows.tsv"), encoding="utf-8") as f:
+        with open(os.path.join(SOURCES, "..", "Resources", "Table", "Music.txt"), encoding="utf-8") as f:
             self.assertEqual(f.read(), music_table_text([p.music_row() for p in self.plans]))
 
     def test_timing_files_and_clips_agree(self):

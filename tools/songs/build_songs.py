@@ -27,7 +27,8 @@ from songtool.build import (build_song, check_song_list, music_table_text, plan_
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SOURCES = os.path.join(ROOT, "content", "songs")
 OUT = os.path.join(ROOT, "content", "build", "songs")
-ROWS = os.path.join(SOURCES, "music_rows.tsv")
+# The game's song table is generated from the melody headers, never edited by hand.
+ROWS = os.path.join(ROOT, "content", "Resources", "Table", "Music.txt")
 
 
 def source_files(names: list[str]) -> list[str]:
@@ -75,7 +76,7 @@ def check(paths: list[str]) -> int:
             stale.append(f"{plan.song.name}: MIDI file differs from its melody")
     with open(ROWS, encoding="utf-8") as f:
         if f.read() != music_table_text([p.music_row() for p in plans]):
-            stale.append("music_rows.tsv differs from the melody headers")
+            stale.append("Table/Music.txt differs from the melody headers")
     for line in stale:
         print("stale:", line)
     print(f"{len(plans)} songs checked, {len(stale)} problems")
