@@ -226,7 +226,8 @@ TEST(EventTrackConfigLoader, LaneRulesHoldOverManySeeds) {
     // The same seed gives the same lanes.
     auto lanesOf = [&](uint32_t seed) {
         std::vector<int> lanes;
-        for (const auto& node : Chart(starts, s + 20000, seed)->phases[0]->nodes) {
+        const auto chart = Chart(starts, s + 20000, seed);
+        for (const auto& node : chart->phases[0]->nodes) {
             for (const auto& b : node->blocks) lanes.push_back(b.trackId);
         }
         return lanes;
