@@ -1,0 +1,151 @@
+#include "engine/assets/AssetBundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::weak_ptr<AssetBundle>>& OpenBundles() {
+    static std::vector<std::weak_ptr<AssetBundle>> list;
+    return list;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string WithoutExtension(const std::string& entry) {
+    auto slash = entry.find_last_of('/');
+    auto dot = entry.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return entry;
+    return entry.substr(0, dot);
+}
+
+void Refuse(const std::string& name, const std::string& what) { Log::Error("Package " + name + ": " + what); }
+
+}  // namespace
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* source) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* za = zip_open_from_source(static_cast<zip_source_t*>(source), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!za) {
+        Refuse(name, std::string("not a readable package (") + zip_error_strerror(&error) + ")");
+        zip_error_fini(&error);
+        zip_source_free(static_cast<zip_source_t*>(source));
+        return nullptr;
+    }
+    zip_error_fini(&error);
+    auto bundle = std::make_shared<AssetBundle>();
+    bundle->name_ = name;
+    bool ok = true;
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count && ok; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Refuse(name, "an entry cannot be read");
+            ok = false;
+            break;
+        }
+        std::string entry = st.name;
+        if (!entry.empty() && entry.back() == '/') continue;  // folders
+        if (!Resources::IsSafeRelativePath(entry)) {
+            Refuse(name, "entry leaves its folder: " + entry);
+            ok = false;
+            break;
+        }
+        std::string data(static_cast<size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        zip_int64_t got = f ? zip_fread(f, data.data(), st.size) : -1;
+        if (f) zip_fclose(f);
+        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+            Refuse(name, "entry is damaged: " + entry);
+            ok = false;
+            break;
+        }
+        bundle->entries_.push_back(entry);
+        bundle->bytes_[entry] = std::move(data);
+    }
+    zip_discard(za);
+    if (!ok) return nullptr;
+    auto& open = OpenBundles();
+    open.erase(std::remove_if(open.begin(), open.end(), [](auto& w) { return w.expired(); }), open.end());
+    open.push_back(bundle);
+    return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!src) {
+        Refuse(path, std::string("cannot be opened (") + zip_error_strerror(&error) + ")");
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_error_fini(&error);
+    return Open(path, src);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& name, const std::string& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    // The source copies nothing: the bytes only need to live while the archive is read in Open.
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_error_fini(&error);
+    if (!src) {
+        Refuse(name, "cannot be opened");
+        return nullptr;
+    }
+    return Open(name, src);
+}
+
+std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& entryPath) {
+    if (auto it = decoded_.find(entryPath); it != decoded_.end()) return it->second;
+    auto bytes = bytes_.find(entryPath);
+    if (bytes == bytes_.end()) return nullptr;
+    std::weak_ptr<AssetBundle> self = weak_from_this();
+    AssetLookup lookup = [self](const std::string& assetName) -> std::shared_ptr<Asset> {
+        if (auto b = self.lock())
+            if (auto a = b->FindByName(assetName)) return a;
+        if (auto a = FindInOpenBundles(assetName)) return a;
+        return Resources::Load(assetName);
+    };
+    auto asset = Asset::Decode(WithoutExtension(entryPath), name_ + ":" + entryPath, bytes->second, lookup);
+    decoded_[entryPath] = asset;  // a failed decode is remembered too, so it is reported once
+    return asset;
+}
+
+void AssetBundle::LoadAllAssets() {
+    for (const auto& e : entries_) LoadAsset(e);
+}
+
+std::shared_ptr<Asset> AssetBundle::FindByName(const std::string& assetName) {
+    const std::string wanted = Lower(assetName);
+    for (const auto& e : entries_)
+        if (e == wanted || WithoutExtension(e) == wanted) return LoadAsset(e);
+    return nullptr;
+}
+
+void AssetBundle::Unload() {
+    decoded_.clear();
+    bytes_.clear();
+    entries_.clear();
+}
+
+std::shared_ptr<Asset> AssetBundle::FindInOpenBundles(const std::string& assetName) {
+    auto open = OpenBundles();  // a copy: finding may decode, and decoding may look further
+    for (auto& w : open)
+        if (auto b = w.lock())
+            if (auto a = b->FindByName(assetName)) return a;
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// A resource package: a ZIP archive (libzip) whose entries are asset files by path ("music/x.ogg").
+// Opening reads and checks every entry; a damaged or truncated archive, or an entry whose path would
+// leave the package's folder, refuses the whole package with one error line. Assets decode on first
+// request and stay decoded while the package is open; templates in a package find the clips and
+// texts they name in the package itself, then in the other open packages, then in the built-ins.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
+public:
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
+    static std::shared_ptr<AssetBundle> LoadFromMemory(const std::string& name, const std::string& bytes);
+
+    const std::string& name() const { return name_; }
+    // Entry paths in archive order.
+    const std::vector<std::string>& GetAllAssetNames() const { return entries_; }
+    // The decoded asset of an entry (null when there is no such entry or it cannot be decoded).
+    std::shared_ptr<Asset> LoadAsset(const std::string& entryPath);
+    template <class T>
+    std::shared_ptr<T> LoadAsset(const std::string& entryPath) {
+        auto a = LoadAsset(entryPath);
+        return a ? a->As<T>() : nullptr;
+    }
+    // Decodes every entry now, so later requests only look up.
+    void LoadAllAssets();
+    // The entry for an asset name: the entry that is the lower-case name plus an extension, else null.
+    std::shared_ptr<Asset> FindByName(const std::string& assetName);
+    // Closes it: drops the decoded assets (those held elsewhere live on).
+    void Unload();
+
+    // Asset references across packages: every package still open is searched.
+    static std::shared_ptr<Asset> FindInOpenBundles(const std::string& assetName);
+
+private:
+    static std::shared_ptr<AssetBundle> Open(const std::string& name, void* zipSource);
+    std::string name_;
+    std::vector<std::string> entries_;
+    std::map<std::string, std::string> bytes_;
+    std::map<std::string, std::shared_ptr<Asset>> decoded_;
+};
+
+}  // namespace engine
