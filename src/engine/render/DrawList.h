@@ -24,12 +24,14 @@ struct DrawCommand {
     // Image options.
     int imageType = 0;      // 0 simple, 1 sliced, 2 filled
     float fillAmount = 1;   // filled images: the shown share
-    int fillMethod = 0;     // 0 horizontal, 1 vertical
-    int fillOrigin = 0;     // 0 left/bottom, 1 right/top
+    int fillMethod = 0;     // 0 horizontal, 1 vertical, 2 radial 90°, 3 radial 180°, 4 radial 360°
+    int fillOrigin = 0;     // 0 left/bottom, 1 right/top (radial fills: the starting edge, 0 bottom, 1 right, 2 top, 3 left)
+    bool fillClockwise = true;
     Vector2 border[2];      // sliced images: left/bottom and right/top borders in texture pixels
+    float borderScale = 1;  // sliced images: screen pixels per texture pixel of the borders
     // Text options.
     std::string text;
-    float fontSize = 24;
+    float fontSize = 24;    // in screen pixels
     int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
     std::string objectPath; // the drawing object's path, for tests and the gallery
 };

@@ -1,0 +1,60 @@
+#include "engine/render/Graphic.h"
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+Color Graphic::drawColor() const { return material ? color_ * material->Tint() : color_; }
+
+bool Graphic::Raycast(Vector2 screenPoint) const {
+    RectTransform* rt = rectTransform();
+    if (!rt) return false;
+    Vector2 c[4];
+    rt->GetWorldCorners(c);
+    for (auto& p : c) p = WorldToScreen(*gameObject(), p);
+    // Inside the (possibly rotated) quad: the point is on the same side of all four edges.
+    bool pos = false, neg = false;
+    for (int i = 0; i < 4; ++i) {
+        Vector2 a = c[i], b = c[(i + 1) % 4];
+        float cross = (b.x - a.x) * (screenPoint.y - a.y) - (b.y - a.y) * (screenPoint.x - a.x);
+        if (cross > 0) pos = true;
+        if (cross < 0) neg = true;
+    }
+    return !(pos && neg);
+}
+
+DrawCommand Graphic::BeginCommand(DrawKind kind) const {
+    DrawCommand cmd;
+    cmd.kind = kind;
+    if (RectTransform* rt = rectTransform()) {
+        rt->GetWorldCorners(cmd.corners);
+        for (auto& p : cmd.corners) p = WorldToScreen(*gameObject(), p);
+    }
+    cmd.color = drawColor();
+    cmd.objectPath = ObjectPath(*gameObject());
+    return cmd;
+}
+
+void Graphic::LoadGraphicSettings(const nlohmann::json& s) {
+    if (s.contains("color")) color_ = ColorFromJson(s["color"], color_);
+    if (s.contains("raycastTarget") && s["raycastTarget"].is_boolean()) raycastTarget = s["raycastTarget"].get<bool>();
+    if (s.contains("material") && s["material"].is_object()) material = Material::FromJson(s["material"]);
+}
+
+std::string ObjectPath(const GameObject& object) {
+    std::vector<const GameObject*> chain;
+    for (const GameObject* g = &object; g; g = g->parent()) chain.push_back(g);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += (*it)->name;
+    }
+    return path;
+}
+
+}  // namespace engine
