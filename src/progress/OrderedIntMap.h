@@ -1,9 +1,10 @@
 #pragma once
 // A dictionary from int keys that keeps the order in which keys first arrived, as the records are
-// written in that order. Replacing the value of a key keeps its place.
+// written in that order. Replacing the value of a key keeps its place. Records stay where they are
+// when others are added, so a pointer from Find stays valid while the map lives.
+#include <deque>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace game {
 
@@ -41,10 +42,7 @@ public:
         entries_.clear();
         index_.clear();
     }
-    void reserve(size_t n) {
-        entries_.reserve(n);
-        index_.reserve(n);
-    }
+    void reserve(size_t n) { index_.reserve(n); }
 
     auto begin() { return entries_.begin(); }
     auto end() { return entries_.end(); }
@@ -52,7 +50,7 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
-    std::vector<Entry> entries_;
+    std::deque<Entry> entries_;
     std::unordered_map<int, size_t> index_;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// The service through which the game reads and changes the player's progress: gold, song records,
+// the unlock state, and the way from the menu into a song.
+#include <functional>
+#include <string>
+
+#include "app/Singleton.h"
+#include "progress/PlayerData.h"
+#include "progress/PlayerFlowPorts.h"
+
+namespace game {
+
+class PlayerDataMgr : public Singleton<PlayerDataMgr> {
+public:
+    PlayerDataMgr() = default;
+
+    bool needSaveData = false;
+    int reliveCount = 0;
+    int PlayMusicID = 0;
+    int EnterStageID = 0;
+    bool IsFirstFinish = false;
+    std::string EnterStageFrom;
+    std::string PlayerID;
+
+    // The player record of the save store.
+    PlayerData& DB();
+
+    // The windows and the download check of the scene flow, and the way back to the main scene
+    // (the root's EnterGame). Without windows the flow goes straight on to the battle scene.
+    void SetFlowPorts(IPlayerFlowUI* ui, ISongDownloadCheck* downloads, std::function<void()> enterGame);
+
+    void Init();
+    void Update();
+    void InitDefaultPlayerData();
+    std::string GetPlayerInfo();
+    bool IsNewPlayer();
+    bool DeleteSaveData();
+    void NotifySaveData() { needSaveData = true; }
+
+    void AddGold(int value);
+    void SetGold(int _value, bool broadcast = false);
+    bool CostGold(int value, bool broadcast = false);
+
+    int GetCurStageID();
+    StageData* GetStageData(int stage_id);
+    int GetMaxEnterStageId();
+    int GetEnterCount(int id);
+    int GetTotalStarCount();
+    int GetTotalCrownCount();
+    int GetTotalEnterCount();
+    int GetFinishStageCount();
+    bool IsFinishStage(int id);
+    bool IsNewStage(int id);
+    void StageOpen(int id);
+    bool IsStageUnlock(int id);
+
+    bool EnterStage(int id);
+    void FinishStage(bool win, int score, int stars);
+    bool ReliveStage();
+    void StartGame(int id, const std::string& from);
+
+private:
+    void OnEmptySceneLoaded(int id, const std::function<void()>& entryStep);
+
+    IPlayerFlowUI* ui_ = nullptr;
+    ISongDownloadCheck* downloads_ = nullptr;
+    std::function<void()> enterGame_;
+};
+
+}  // namespace game

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/EngineFixture.h"
+#include "engine/core/Scene.h"
+#include "engine/system/Device.h"
+#include "progress/Models.h"
+#include "progress/PlayerDataMgr.h"
+#include "progress/ProgressTestUtil.h"
+#include "tables/TableMgr.h"
+
+namespace {
+
+using engine::LogLevel;
+using game::Models;
+using game::MusicOpenType;
+using game::PlayerDataMgr;
+
+class FakeFlowUI : public game::IPlayerFlowUI {
+public:
+    int resLoadingOpened = 0;
+    std::vector<float> progress;
+    std::function<void()> battleLoadingEntry;
+    std::string warning;
+    std::function<void()> warningClose;
+
+    void OpenResLoading() override { ++resLoadingOpened; }
+    void ShowResLoadingProgress(float p) override { progress.push_back(p); }
+    void OpenBattleLoading(std::function<void()> entryStep) override { battleLoadingEntry = std::move(entryStep); }
+    void OpenWarning(const std::string& text, std::function<void()> onClose) override {
+        warning = text;
+        warningClose = std::move(onClose);
+    }
+};
+
+class FakeDownloads : public game::ISongDownloadCheck {
+public:
+    bool need = false;
+    std::string asked;
+    std::function<void(float)> onProgress;
+    std::function<void(const std::string&)> onError;
+
+    bool NeedDownload(const std::string& resPath) override {
+        asked = resPath;
+        return need;
+    }
+    void Download(const std::string&, std::function<void(float)> p, std::function<void(const std::string&)> e) override {
+        onProgress = std::move(p);
+        onError = std::move(e);
+    }
+};
+
+class PlayerDataMgrTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Models::ResetInstanceForTests();
+        Models::SetPersistentDataPath((dataDir / "save").string());
+        tables = std::make_unique<game::TableMgr>();
+        // Songs of every open type: None, Gold, Vedio, Random, Star, VedioOnce, Crown.
+        const std::string music =
+            "id\tname\topen_type\topen_value\tsinger\tbasebeat\n"
+            "int\tstring\tint\tint\tstring\tfloat\n"
+            "id\tname\ttype\tvalue\tsinger\tbeat\n"
+            "1\tfirst\t0\t0\ts\t1\n"
+            "2\tgold\t2\t100\ts\t1\n"
+            "3\tvideo\t1\t0\ts\t1\n"
+            "4\trandom\t3\t0\ts\t1\n"
+            "5\tstar\t4\t3\ts\t1\n"
+            "6\tonce\t5\t0\ts\t1\n"
+            "7\tcrown\t6\t2\ts\t1\n";
+        ASSERT_TRUE(tables->MusicTable.ReadFromString("Table/Music", music, false));
+        ASSERT_EQ(tables->MusicTable.GetItemByID(6)->open_type, MusicOpenType::VedioOnce);
+        engine::SceneManager::RegisterScene("EmptyScene", [this](engine::Scene&) { ++emptyBuilds; });
+        engine::SceneManager::RegisterScene("BattleScene", [this](engine::Scene&) { ++battleBuilds; });
+        mgr = std::make_unique<PlayerDataMgr>();
+        mgr->Init();
+        mgr->Update();
+    }
+    void TearDown() override {
+        mgr.reset();
+        tables.reset();
+        Models::ResetInstanceForTests();
+        EngineTest::TearDown();
+    }
+    std::string MainFile() const { return (dataDir / "save" / "op.d0").string(); }
+    int SavedGold(const std::string& path) const {
+        return Models::Json::parse(progress_test::ReadAll(path).substr(3))["user"]["gold"].get<int>();
+    }
+
+    std::unique_ptr<game::TableMgr> tables;
+    std::unique_ptr<PlayerDataMgr> mgr;
+    int emptyBuilds = 0, battleBuilds = 0;
+};
+
+TEST_F(PlayerDataMgrTest, NewPlayerAndPlayerId) {
+    EXPECT_EQ(mgr->DB().gold, 15);
+    EXPECT_EQ(mgr->PlayerID, engine::Device::uniqueIdentifier() + "_" + mgr->DB().guid.ToString());
+    EXPECT_FALSE(mgr->DB().guid.IsEmpty());
+    EXPECT_TRUE(mgr->IsNewPlayer());
+    EXPECT_EQ(mgr->GetPlayerInfo(), mgr->PlayerID + ",1");
+    mgr->DB().createTime = game::DateTime::Today().AddDays(-1);
+    EXPECT_FALSE(mgr->IsNewPlayer());
+    EXPECT_EQ(mgr->GetPlayerInfo(), mgr->PlayerID + ",0");
+
+    // The next start loads the same player and logs its id.
+    std::string id = mgr->PlayerID;
+    mgr.reset();
+    Models::ResetInstanceForTests();
+    Models::SetPersistentDataPath((dataDir / "save").string());
+    engine::LogCapture cap;
+    mgr = std::make_unique<PlayerDataMgr>();
+    mgr->Init();
+    EXPECT_EQ(mgr->PlayerID, id);
+    EXPECT_TRUE(cap.Contains(LogLevel::Info, "PlayerID " + id));
+}
+
+TEST_F(PlayerDataMgrTest, GoldRules) {
+    mgr->AddGold(-5);
+    EXPECT_EQ(mgr->DB().gold, 15);
+    EXPECT_FALSE(mgr->needSaveData);
+    mgr->AddGold(0);
+    EXPECT_FALSE(mgr->needSaveData);  // nothing changed
+    mgr->AddGold(10);
+    EXPECT_EQ(mgr->DB().gold, 25);
+    EXPECT_TRUE(mgr->needSaveData);
+
+    mgr->needSaveData = false;
+    EXPECT_TRUE(mgr->CostGold(0));
+    EXPECT_EQ(mgr->DB().gold, 25);
+    EXPECT_FALSE(mgr->CostGold(26));
+    EXPECT_FALSE(mgr->CostGold(-1));
+    EXPECT_EQ(mgr->DB().gold, 25);
+    EXPECT_TRUE(mgr->CostGold(25));
+    EXPECT_EQ(mgr->DB().gold, 0);
+
+    mgr->SetGold(INT_MAX - 3);
+    mgr->AddGold(100);
+    EXPECT_EQ(mgr->DB().gold, INT_MAX);
+}
+
+TEST_F(PlayerDataMgrTest, EnteringUnlocksByOpenType) {
+    struct Case {
+        int id;
+        bool unlocked;
+    };
+    for (auto c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{4, true}, Case{5, true}, Case{6, false},
+                   Case{7, false}}) {
+        SCOPED_TRACE(c.id);
+        mgr->needSaveData = false;
+        ASSERT_TRUE(mgr->EnterStage(c.id));
+        const game::StageData* s = mgr->GetStageData(c.id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->stageID, c.id);
+        EXPECT_EQ(s->isUnlock, c.unlocked);
+        EXPECT_EQ(s->enterTimes, 1);
+        EXPECT_EQ(s->enterTimesAfterUnlock, c.unlocked ? 1 : 0);
+        EXPECT_EQ(mgr->PlayMusicID, c.id);
+        EXPECT_EQ(mgr->EnterStageID, c.id);
+        EXPECT_EQ(mgr->reliveCount, 1);
+        EXPECT_TRUE(mgr->needSaveData);
+    }
+    EXPECT_EQ(mgr->GetTotalEnterCount(), 7);
+    EXPECT_EQ(mgr->GetMaxEnterStageId(), 7);
+
+    mgr->needSaveData = false;
+    EXPECT_FALSE(mgr->EnterStage(99));
+    EXPECT_FALSE(mgr->needSaveData);
+    EXPECT_EQ(mgr->EnterStageID, 7);
+    EXPECT_TRUE(mgr->IsNewStage(99));
+}
+
+TEST_F(PlayerDataMgrTest, VideoOnceSongUnlocksOnlyWithAllThreeCrowns) {
+    mgr->EnterStage(6);
+    mgr->FinishStage(true, 500, 5);
+    EXPECT_FALSE(mgr->IsStageUnlock(6));
+    EXPECT_FALSE(mgr->GetStageData(6)->IsVedioOnceUnlock());
+    mgr->EnterStage(6);
+    mgr->FinishStage(true, 400, 6);
+    EXPECT_TRUE(mgr->IsStageUnlock(6));
+    mgr->EnterStage(6);
+    EXPECT_EQ(mgr->GetStageData(6)->enterTimesAfterUnlock, 1);  // only the entry after the unlock
+}
+
+TEST_F(PlayerDataMgrTest, FinishKeepsBestValuesAndCountsEveryRun) {
+    mgr->EnterStage(3);
+    mgr->FinishStage(false, 1000, 4);
+    const game::StageData* s = mgr->GetStageData(3);
+    EXPECT_FALSE(s->finish);
+    mgr->EnterStage(2);
+    mgr->EnterStage(3);
+    mgr->FinishStage(true, 200, 2);
+    EXPECT_EQ(s->maxScore, 1000);
+    EXPECT_EQ(s->stars, 4);
+    EXPECT_EQ(s->finishTimes, 2);
+    EXPECT_TRUE(s->finish);
+    EXPECT_EQ(mgr->GetCurStageID(), 3);
+    EXPECT_TRUE(mgr->IsFinishStage(3));
+    EXPECT_FALSE(mgr->IsFinishStage(2));
+
+    mgr->EnterStageID = 0;
+    mgr->needSaveData = false;
+    mgr->FinishStage(true, 5, 6);
+    EXPECT_FALSE(mgr->needSaveData);
+    EXPECT_TRUE(mgr->ReliveStage());
+    EXPECT_EQ(mgr->reliveCount, 2);
+}
+
+TEST_F(PlayerDataMgrTest, TotalsAndOpening) {
+    struct Rec {
+        int id, stars;
+        bool finish;
+    };
+    for (auto r : {Rec{1, 6, true}, Rec{2, 5, true}, Rec{3, 2, false}, Rec{4, -1, true}}) {
+        mgr->EnterStage(r.id);
+        mgr->FinishStage(r.finish, 10, r.stars);
+    }
+    EXPECT_EQ(mgr->GetTotalStarCount(), 3 + 3 + 2 + 0);
+    EXPECT_EQ(mgr->GetTotalCrownCount(), 3 + 2);
+    EXPECT_EQ(mgr->GetFinishStageCount(), 2);  // song 1 does not count
+
+    mgr->needSaveData = false;
+    mgr->StageOpen(7);
+    EXPECT_TRUE(mgr->IsStageUnlock(7));
+    EXPECT_EQ(mgr->GetEnterCount(7), 0);
+    EXPECT_TRUE(mgr->needSaveData);
+    EXPECT_EQ(mgr->GetMaxEnterStageId(), 4);  // opened, not entered
+
+    mgr->needSaveData = false;
+    mgr->StageOpen(3);  // existing record: unchanged
+    EXPECT_FALSE(mgr->needSaveData);
+    EXPECT_EQ(mgr->GetStageData(3)->stars, 2);
+}
+
+TEST_F(PlayerDataMgrTest, ManyChangesInOneFrameGiveOneSave) {
+    mgr->AddGold(5);
+    mgr->CostGold(3);
+    mgr->EnterStage(1);
+    mgr->FinishStage(true, 10, 1);
+    mgr->Update();
+    // A single save: the backup holds the first-start save, not an intermediate one.
+    EXPECT_EQ(SavedGold(MainFile()), 17);
+    EXPECT_EQ(SavedGold((dataDir / "save" / "op.d1").string()), 15);
+    EXPECT_FALSE(mgr->needSaveData);
+
+    mgr->DeleteSaveData();
+    EXPECT_FALSE(std::filesystem::exists(MainFile()));
+}
+
+TEST_F(PlayerDataMgrTest, StartGameThroughTheLoadingWindow) {
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    mgr->SetFlowPorts(&ui, &downloads, [] {});
+    engine::LogCapture cap;
+    mgr->StartGame(2, "MainUI");
+    EXPECT_TRUE(cap.Contains(LogLevel::Info, "StartGame"));
+    EXPECT_TRUE(mgr->IsStageUnlock(2));
+    Frames(3);
+    EXPECT_EQ(emptyBuilds, 1);
+    EXPECT_EQ(downloads.asked, "Music/Music_gold");
+    ASSERT_TRUE(ui.battleLoadingEntry);
+    EXPECT_EQ(battleBuilds, 0);
+    ui.battleLoadingEntry();
+    ui.battleLoadingEntry();
+    Frames(3);
+    EXPECT_EQ(battleBuilds, 1);
+    EXPECT_EQ(mgr->EnterStageFrom, "MainUI");
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "BattleScene");
+}
+
+TEST_F(PlayerDataMgrTest, StartGameDownloadsFirstWhenNeeded) {
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    downloads.need = true;
+    mgr->SetFlowPorts(&ui, &downloads, [] {});
+    mgr->StartGame(3, "First");
+    Frames(3);
+    EXPECT_EQ(ui.resLoadingOpened, 1);
+    ASSERT_TRUE(downloads.onProgress);
+    downloads.onProgress(0.5f);
+    Frames(2);
+    EXPECT_EQ(battleBuilds, 0);
+    downloads.onProgress(1.0f);
+    downloads.onProgress(1.0f);
+    Frames(3);
+    EXPECT_EQ(ui.progress, (std::vector<float>{0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(battleBuilds, 1);
+    EXPECT_EQ(mgr->EnterStageFrom, "First");
+}
+
+TEST_F(PlayerDataMgrTest, FailedDownloadWarnsAndReturnsToTheMenu) {
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    downloads.need = true;
+    int backToMenu = 0;
+    mgr->SetFlowPorts(&ui, &downloads, [&] { ++backToMenu; });
+    mgr->StartGame(5, "MainUI");
+    Frames(3);
+    engine::LogCapture cap;
+    downloads.onError("connection refused");
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "connection refused"));
+    EXPECT_EQ(ui.warning, "Could not download song!");
+    ASSERT_TRUE(ui.warningClose);
+    ui.warningClose();
+    EXPECT_EQ(backToMenu, 1);
+    Frames(3);
+    EXPECT_EQ(battleBuilds, 0);
+    EXPECT_EQ(mgr->GetEnterCount(5), 1);  // the entry stays counted
+}
+
+TEST_F(PlayerDataMgrTest, StartGameOfAnUnknownSongDoesNothing) {
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    mgr->SetFlowPorts(&ui, &downloads, [] {});
+    engine::LogCapture cap;
+    mgr->StartGame(42, "MainUI");
+    Frames(3);
+    EXPECT_EQ(emptyBuilds, 0);
+    EXPECT_FALSE(cap.Contains(LogLevel::Info, "StartGame"));
+}
+
+}  // namespace
