@@ -1,0 +1,57 @@
+#pragma once
+// Loads the chosen song before the battle: its template from the packages (which brings the audio
+// clip and registers the timing data), then the chart from the event track, then the score
+// collector. It survives scene changes and keeps the current chart until the next load.
+#include <memory>
+
+#include "app/InnerMonoSingleton.h"
+#include "battle/BattleScoreCollector.h"
+#include "battle/IBattleConfigLoader.h"
+#include "battle/IBattleRandom.h"
+#include "battle/VexaBattleData.h"
+#include "engine/core/Random.h"
+
+namespace game {
+
+enum class PreloadState { Undefine = 0, Loading = 1, Error = 2, Loaded = 3 };
+
+class BattlePreloader : public InnerMonoSingleton<BattlePreloader> {
+public:
+    BattlePreloader();
+    ~BattlePreloader() override;
+
+    // Battle tuning (the battle scene may set other values).
+    float displayLength = 4;
+    float judgeLineOffset = 0.2f;
+    int reliveCount = 999;
+    float reliveSlowDownDuration = 0;
+    int breakComboBoundary = 1;
+    int baseScore = 1;
+
+    PreloadState loadState = PreloadState::Undefine;
+    int levelId = 0;
+    std::unique_ptr<IBattleConfigLoader> configLoader;
+    std::shared_ptr<VexaBattleData> battleData;
+    std::shared_ptr<BattleScoreCollector> ScoreCollector;
+
+    // Starts loading the chart of a song (a Music table id); it finishes on a later frame. The two
+    // flags are accepted and ignored.
+    void LoadLevel(int id, bool randomTrack = false, bool robotAccompany = false);
+    // The song's template instance of the current load (null before one).
+    engine::GameObject* songInstance() const { return songInstance_.get(); }
+    // Lanes are drawn from the engine's generator unless a test hands in its own.
+    void SetRandom(IBattleRandom* random) { random_ = random; }
+
+    void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    StaticRandomAdapter<engine::Random> engineRandom_;
+    IBattleRandom* random_ = nullptr;
+    engine::Ref<engine::GameObject> songInstance_;
+};
+
+}  // namespace game
