@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/system/Paths.h"
 
 namespace game {
 
@@ -150,7 +151,9 @@ void VexaUtil::SetStreamingAssetsPath(std::string path) { StreamingPathSetting()
 const std::string& VexaUtil::GetStreamingAssetsPath() { return StreamingPathSetting(); }
 
 std::string VexaUtil::ReadStreamingAssetsFile(const std::string& filename) {
-    const std::string& base = GetStreamingAssetsPath();
+    // The engine's streaming folder unless start-up or a test chose another.
+    const std::string base = GetStreamingAssetsPath().empty() ? engine::Paths::streamingAssetsPath()
+                                                                : GetStreamingAssetsPath();
     std::string path = base.empty() ? filename : (fs::path(base) / filename).string();
     // Assets inside an application package are read through the platform's file bridge; a desktop
     // build keeps them in a plain folder, so there is nothing to read in that case.

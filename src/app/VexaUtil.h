@@ -49,7 +49,7 @@ public:
     // False for no data (null) or an empty text; a failed write throws std::runtime_error.
     static bool SaveJsonToFile(const std::optional<Json>& data, const std::string& filePath, bool encode);
 
-    // The streaming-assets folder comes from the engine at start-up.
+    // The streaming-assets folder: the engine's (Paths::streamingAssetsPath) until one is set here.
     static void SetStreamingAssetsPath(std::string path);
     static const std::string& GetStreamingAssetsPath();
     static std::string ReadStreamingAssetsFile(const std::string& filename);

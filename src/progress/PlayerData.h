@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/DateTime.h"
+#include "progress/AthleticData.h"
 #include "progress/Guid.h"
 #include "progress/ModelDataBase.h"
 #include "progress/OrderedIntMap.h"
