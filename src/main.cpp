@@ -31,6 +31,9 @@ volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 
 int RunSubcommand(const game::CommandLine& cl) {
+    // Author tools report problems themselves (on standard error, or inside their JSON); the console
+    // log would only repeat them.
+    engine::Log::SetConsoleOutput(false);
 #ifdef TILES_HAVE_CHART
     if (cl.subcommand == "chart") return game::RunChartCommand(cl.subArgs, std::cout, std::cerr);
 #endif
