@@ -56,10 +56,7 @@ void ScriptAnimBase::OnEnable() {
 }
 
 void ScriptAnimBase::InvokeAutoStartFinishEvent() {
-    // Copied: a listener may change the list (or start another play) while it runs.
-    auto listeners = autoStartFinishEvent;
-    for (auto& fn : listeners)
-        if (fn) fn();
+    autoStartFinishEvent.Invoke();
 }
 
 void ScriptAnimBase::Update() {

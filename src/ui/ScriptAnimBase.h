@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/input/Signal.h"
 #include "engine/pool/PoolManager.h"
 
 namespace game {
@@ -21,7 +22,7 @@ public:
     float delay = 0;
     bool resetOnPlay = true;
     // Invoked when a play that started by itself (autoStart) finishes.
-    std::vector<std::function<void()>> autoStartFinishEvent;
+    engine::Signal<> autoStartFinishEvent;
 
     // --- run-time state ---
     bool isPlay = false;

@@ -128,7 +128,7 @@ TEST_F(ScriptAnimTest, AutoStartPlaysOnEveryEnableAndInvokesFinishEvent) {
     auto* t = Make<ScaleXTween>([&](ScaleXTween& s) {
         s.autoStart = true;
         s.duration = 0.5f;
-        s.autoStartFinishEvent.push_back([&] { ++events; });
+        s.autoStartFinishEvent.AddListener([&] { ++events; });
     });
     EXPECT_TRUE(t->isPlay);
     Frames(2);

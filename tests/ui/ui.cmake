@@ -1,3 +1,6 @@
 tiles_test(test_ui_anim LABEL ui
   SOURCES script_anim_test.cpp
   DEPS ui)
+tiles_test(test_ui_sound LABEL ui
+  SOURCES sound_effect_test.cpp
+  DEPS ui)
