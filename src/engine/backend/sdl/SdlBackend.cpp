@@ -1,0 +1,182 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/system/Device.h"
+
+namespace engine {
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {}
+
+SdlBackend::~SdlBackend() {
+    audio_.Close();
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    sdlRenderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlStarted_) {
+        if (TTF_WasInit()) TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+SDL_Rect SdlBackend::FitViewport(int w, int h) {
+    int k = std::min(w / 9, h / 16);
+    if (k <= 0) return {0, 0, std::max(w, 1), std::max(h, 1)};
+    return {(w - 9 * k) / 2, (h - 16 * k) / 2, 9 * k, 16 * k};
+}
+
+bool SdlBackend::Open() {
+    if (options_.offscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        options_.software = true;
+    }
+    // Touches come as touches; the mouse events SDL makes from them are dropped by the translator.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "offscreen") options_.software = true;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(options_.windowWidth, 90), std::max(options_.windowHeight, 160), flags);
+    if (!window_) {
+        Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 90, 160);
+    fullscreen_ = options_.fullscreen;
+    // Our own pacing sets the frame rate, so no vertical sync: a 120 Hz display must not run the
+    // battle's fixed steps twice as often.
+    if (!options_.software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, options_.fontPath);
+    UpdateViewport();
+    Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
+              " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h));
+    if (options_.audio) audio_.Open();
+    start_ = last_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void SdlBackend::UpdateViewport() {
+    if (!window_ || !sdlRenderer_) return;
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    viewport_ = FitViewport(ow, oh);
+    input_.SetViewport(viewport_, ow, oh, ww, wh);
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    float pixelsPerPoint = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 96;
+    dpi_ = ddpi * pixelsPerPoint;
+}
+
+void SdlBackend::Init(Engine& engine) {
+    Screen::SetResolution(viewport_.w, viewport_.h, fullscreen_);
+}
+
+void SdlBackend::PollInput(InputState& input, Engine& engine) {
+    UpdateViewport();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+            UpdateViewport();
+        input_.Handle(e);
+    }
+    input_.Flush(input, &engine);
+    if (input_.TakeFullscreenToggle()) SetFullscreen(!fullscreen_);
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Fullscreen could not be changed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    UpdateViewport();
+    Screen::SetResolution(viewport_.w, viewport_.h, on);
+}
+
+double SdlBackend::FrameDelta(Engine&) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    return std::min(dt, 0.25);
+}
+
+double SdlBackend::RealTime() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::AdvanceAudio(double dt) {
+    // Without a device the sources still move, as on the headless device, so the game keeps its clock.
+    if (!audio_.isOpen()) AudioSystem::Advance(dt);
+}
+
+void SdlBackend::Present(const DrawList& list, Engine& engine) {
+    if (!renderer_) return;
+    renderer_->Render(list, viewport_);
+    if (!screenshotRequest_.empty()) {
+        SaveScreenshot(screenshotRequest_);
+        screenshotRequest_.clear();
+    }
+    if (!options_.screenshotPath.empty() && engine.frameCount == options_.screenshotFrame) {
+        SaveScreenshot(options_.screenshotPath);
+        engine.RequestQuit();
+    }
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+    if (!sdlRenderer_) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, viewport_.w, viewport_.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(sdlRenderer_, &viewport_, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    if (ok) Log::Info("Screenshot: " + path);
+    else Log::Error("Screenshot " + path + " could not be written: " + SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void SdlBackend::Pace(Engine& engine) {
+    int fps = engine.targetFrameRate;
+    if (fps <= 0) return;
+    double period = 1.0 / fps;
+    double now = RealTime();
+    nextDue_ = nextDue_ < 0 ? now + period : nextDue_ + period;
+    // After a long frame start afresh instead of rushing frames to catch up.
+    if (nextDue_ < now - period) nextDue_ = now;
+    while (now < nextDue_) {
+        double left = nextDue_ - now;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        else SDL_Delay(0);
+        now = RealTime();
+    }
+}
+
+void SdlBackend::Shutdown(Engine&) { audio_.Close(); }
+
+}  // namespace engine

@@ -1,0 +1,269 @@
+#include "engine/backend/sdl/SdlInput.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+KeyCode KeyFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_F11: return KeyCode::F11;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        default: return KeyCode::None;
+    }
+}
+
+void SdlInputTranslator::SetViewport(const SDL_Rect& vp, int outputW, int outputH, int windowW, int windowH) {
+    viewport_ = vp;
+    outputW_ = outputW;
+    outputH_ = outputH;
+    scaleX_ = windowW > 0 ? static_cast<float>(outputW) / static_cast<float>(windowW) : 1.0f;
+    scaleY_ = windowH > 0 ? static_cast<float>(outputH) / static_cast<float>(windowH) : 1.0f;
+}
+
+Vector2 SdlInputTranslator::FromWindowPoint(float x, float y) const {
+    float px = x * scaleX_, py = y * scaleY_;
+    return {px - static_cast<float>(viewport_.x), static_cast<float>(viewport_.y + viewport_.h) - py};
+}
+
+Vector2 SdlInputTranslator::FromNormalized(float x, float y) const {
+    float px = x * static_cast<float>(outputW_), py = y * static_cast<float>(outputH_);
+    return {px - static_cast<float>(viewport_.x), static_cast<float>(viewport_.y + viewport_.h) - py};
+}
+
+bool SdlInputTranslator::InViewport(Vector2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(viewport_.w) && p.y < static_cast<float>(viewport_.h);
+}
+
+int SdlInputTranslator::FreeFingerId() const {
+    int id = FIRST_FINGER_TOUCH_ID;
+    while (fingers_.count(id) && id < LANE_KEY_TOUCH_ID - 1) ++id;
+    return id;
+}
+
+void SdlInputTranslator::Down(int id, Vector2 p) {
+    // A fixed id (mouse, lane key) whose end has not been shown yet keeps it: the new press waits a frame.
+    auto it = fingers_.find(id);
+    if (it != fingers_.end() && it->second.ended) {
+        it->second.again = true;
+        it->second.againPosition = p;
+        return;
+    }
+    Finger f;
+    f.position = f.last = p;
+    f.began = true;
+    fingers_[id] = f;
+}
+
+void SdlInputTranslator::Move(int id, Vector2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end() || it->second.ended) return;
+    it->second.position = p;
+    it->second.moved = true;
+}
+
+void SdlInputTranslator::Up(int id, bool cancel) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    if (it->second.again) {
+        it->second.again = false;  // pressed and released again within one frame: that press is lost
+        return;
+    }
+    it->second.ended = true;
+    it->second.canceled = cancel;
+}
+
+void SdlInputTranslator::LaneKey(int lane, bool down) {
+    if (lane < 0 || lane >= LANE_COUNT || laneDown_[lane] == down) return;
+    laneDown_[lane] = down;
+    pendingLanes_.push_back(down ? lane + 1 : -(lane + 1));
+}
+
+void SdlInputTranslator::CancelAll() {
+    for (auto& [id, f] : fingers_) {
+        f.ended = true;
+        f.canceled = true;
+    }
+    sdlFingers_.clear();
+    for (int lane = 0; lane < LANE_COUNT; ++lane) laneDown_[lane] = false;
+    pendingLanes_.clear();
+    for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k) keys_.push_back({static_cast<KeyCode>(k), false});
+    for (int b = 0; b < 3; ++b) buttons_.push_back({b, false});
+}
+
+void SdlInputTranslator::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // made from a touch we already have
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            Vector2 p = FromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            mouse_ = p;
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            if (b >= 0) buttons_.push_back({b, down});
+            if (b == 0) {
+                if (down && InViewport(p)) Down(MOUSE_TOUCH_ID, p);
+                else if (!down) Up(MOUSE_TOUCH_ID);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Vector2 p = FromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            mouse_ = p;
+            if (e.motion.state & SDL_BUTTON_LMASK) Move(MOUSE_TOUCH_ID, p);
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            Vector2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
+            if (!InViewport(p) || sdlFingers_.count(e.tfinger.fingerId)) break;
+            int id = FreeFingerId();
+            sdlFingers_[e.tfinger.fingerId] = id;
+            Down(id, p);
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            auto it = sdlFingers_.find(e.tfinger.fingerId);
+            if (it != sdlFingers_.end()) Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y));
+            break;
+        }
+        case SDL_FINGERUP: {
+            auto it = sdlFingers_.find(e.tfinger.fingerId);
+            if (it == sdlFingers_.end()) break;
+            Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y));
+            Up(it->second);
+            sdlFingers_.erase(it);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat) break;
+            KeyCode k = KeyFromSdl(e.key.keysym.sym);
+            if (k == KeyCode::F11 && down) fullscreenToggle_ = true;
+            if (k != KeyCode::None) keys_.push_back({k, down});
+            switch (k) {
+                case KeyCode::D: LaneKey(0, down); break;
+                case KeyCode::F: LaneKey(1, down); break;
+                case KeyCode::J: LaneKey(2, down); break;
+                case KeyCode::K: LaneKey(3, down); break;
+                default: break;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focus_.push_back(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Releases that happen while we are away never reach us: let go of everything now.
+                    CancelAll();
+                    focus_.push_back(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimized_) pause_.push_back(true);
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (minimized_) pause_.push_back(false);
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+bool SdlInputTranslator::TakeFullscreenToggle() {
+    bool t = fullscreenToggle_;
+    fullscreenToggle_ = false;
+    return t;
+}
+
+void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
+    // Lane keys press at the judge line, in the lane's centre.
+    float lineY = engine ? engine->laneKeyLine : 0.2f;
+    for (int code : pendingLanes_) {
+        int lane = (code > 0 ? code : -code) - 1;
+        int id = LANE_KEY_TOUCH_ID + lane;
+        if (code > 0) {
+            Vector2 p{(static_cast<float>(lane) + 0.5f) / LANE_COUNT * static_cast<float>(viewport_.w),
+                      lineY * static_cast<float>(viewport_.h)};
+            Down(id, p);
+        } else {
+            Up(id);
+        }
+    }
+    pendingLanes_.clear();
+
+    // Fingers that ended last frame are gone now; one that began and ended between two frames shows
+    // Began in this frame and Ended in the next, so a quick tap is never lost.
+    input.touches.clear();
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        Finger& f = it->second;
+        Touch t;
+        t.fingerId = it->first;
+        t.position = f.position;
+        t.deltaPosition = f.position - f.last;
+        if (f.began) t.phase = TouchPhase::Began;
+        else if (f.ended) t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+        else if (f.moved) t.phase = TouchPhase::Moved;
+        else t.phase = TouchPhase::Stationary;
+        input.touches.push_back(t);
+        bool remove = f.ended && !f.began;
+        f.began = false;
+        f.moved = false;
+        f.last = f.position;
+        if (remove && f.again) {
+            Finger next;
+            next.position = next.last = f.againPosition;
+            next.began = true;
+            f = next;
+            ++it;
+        } else if (remove) {
+            it = fingers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (auto [key, down] : keys_) {
+        int k = static_cast<int>(key);
+        if (down && !input.keys[k]) input.keysDown[k] = true;
+        if (!down && input.keys[k]) input.keysUp[k] = true;
+        input.keys[k] = down;
+    }
+    keys_.clear();
+    input.mousePosition = mouse_;
+    for (auto [b, down] : buttons_) {
+        if (down && !input.mouseButtons[b]) input.mouseDown[b] = true;
+        if (!down && input.mouseButtons[b]) input.mouseUp[b] = true;
+        input.mouseButtons[b] = down;
+    }
+    buttons_.clear();
+
+    if (engine) {
+        for (bool f : focus_) engine->RaiseFocus(f);
+        for (bool p : pause_) engine->RaisePause(p);
+        if (quit_) engine->RequestQuit();
+    }
+    focus_.clear();
+    pause_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Turns SDL events into the frame's input. Fingers: the left mouse button is finger 0; SDL touch fingers
+// get the smallest free id from 1 (stable while the finger is down), so real touches stay below the
+// battle's automatic touch ids (100 and up); mouse events that SDL makes from touches are dropped so a
+// touch never counts twice. The lane keys D, F, J, K press lanes 0 to 3 at the judge line (ids 90 to
+// 93). Positions are viewport pixels, origin bottom left; a finger that goes down in the letterbox
+// is ignored. Escape is the back key (KeyCode::Escape), F11 asks for fullscreen, focus and minimising
+// become application focus and pause, closing the window asks the game to quit.
+#include <SDL.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class Engine;
+
+class SdlInputTranslator {
+public:
+    static constexpr int MOUSE_TOUCH_ID = 0;
+    static constexpr int FIRST_FINGER_TOUCH_ID = 1;
+    static constexpr int LANE_KEY_TOUCH_ID = 90;  // lanes 0..3 use 90..93
+    static constexpr int LANE_COUNT = 4;
+
+    // The viewport inside the output, in output pixels (SDL's top-left origin), and the output's size
+    // against the window's size in points (high-DPI screens have more pixels than points).
+    void SetViewport(const SDL_Rect& viewport, int outputWidth, int outputHeight, int windowWidth, int windowHeight);
+
+    // Takes one event; the frame's input is written by Flush.
+    void Handle(const SDL_Event& e);
+    // Writes the touches, keys and mouse collected since the last Flush and raises application events
+    // on `engine` (may be null: events are then only counted).
+    void Flush(InputState& input, Engine* engine);
+
+    bool TakeFullscreenToggle();
+    bool quitRequested() const { return quit_; }
+
+private:
+    struct Finger {
+        Vector2 position, last;
+        bool began = false, ended = false, moved = false, canceled = false;
+        // Pressed again before its end was shown: the new press begins in the frame after the end.
+        bool again = false;
+        Vector2 againPosition;
+    };
+    Vector2 FromWindowPoint(float x, float y) const;  // window points -> viewport pixels
+    Vector2 FromNormalized(float x, float y) const;   // 0..1 of the window -> viewport pixels
+    bool InViewport(Vector2 p) const;
+    void Down(int id, Vector2 p);
+    void Move(int id, Vector2 p);
+    void Up(int id, bool cancel = false);
+    int FreeFingerId() const;
+    void LaneKey(int lane, bool down);
+    void CancelAll();
+
+    SDL_Rect viewport_{0, 0, 720, 1280};
+    float scaleX_ = 1, scaleY_ = 1;
+    int outputW_ = 720, outputH_ = 1280;
+    std::map<int, Finger> fingers_;
+    std::map<SDL_FingerID, int> sdlFingers_;
+    std::vector<std::pair<KeyCode, bool>> keys_;
+    std::vector<std::pair<int, bool>> buttons_;
+    std::vector<int> pendingLanes_;  // +lane+1 down, -(lane+1) up, turned into touches at Flush
+    Vector2 mouse_{};
+    std::vector<bool> focus_, pause_;
+    bool minimized_ = false;
+    bool fullscreenToggle_ = false;
+    bool quit_ = false;
+    bool laneDown_[LANE_COUNT] = {};
+};
+
+// SDL key to the game's key code (None when the game has no name for it).
+KeyCode KeyFromSdl(SDL_Keycode key);
+
+}  // namespace engine
