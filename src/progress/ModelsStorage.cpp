@@ -82,8 +82,8 @@ bool Models::KeepAside(const std::string& path) {
 bool Models::LoadFromFile() {
     // A temporary file is what a save interrupted before its rename leaves; the names it would have
     // replaced still hold complete saves.
-    fs_->Remove(GetSaveFilePath() + ".tmp");
-    fs_->Remove(GetBakSaveFilePath() + ".tmp");
+    Guarded([&] { return fs_->Remove(GetSaveFilePath() + ".tmp"); });
+    Guarded([&] { return fs_->Remove(GetBakSaveFilePath() + ".tmp"); });
 
     std::string bytes;
     const std::string mainPath = GetSaveFilePath();
