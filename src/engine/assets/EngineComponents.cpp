@@ -2,13 +2,15 @@
 // their own functions (see resources/ResourceComponents.h, battle/BattleResComponents.h).
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/RenderComponents.h"
 
 namespace engine {
 
 void RegisterEngineComponents() {
     ComponentRegistry::Register<AudioSource>("AudioSource");
-    // Render and UI components (Image, Text, Button, Canvas, layout groups, ...) are registered here
-    // too, next to AudioSource, by whoever adds them to engine/render.
+    // Drawing and user-interface components: Canvas, Image, Text, Button, layouts, cameras, particles,
+    // animators and the event system.
+    RegisterRenderComponents();
 }
 
 }  // namespace engine

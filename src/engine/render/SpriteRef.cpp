@@ -35,12 +35,7 @@ std::shared_ptr<Sprite> ResolveSprite(const nlohmann::json& value, const ObjectR
 }
 
 std::array<float, 4> SpriteBorder(const Sprite& sprite) {
-    // Sprites gain borders with the atlas format that carries them; until then every sprite is plain.
-    if constexpr (requires { sprite.border[3]; }) {
-        return {sprite.border[0], sprite.border[1], sprite.border[2], sprite.border[3]};
-    } else {
-        return {0, 0, 0, 0};
-    }
+    return {sprite.border[0], sprite.border[1], sprite.border[2], sprite.border[3]};
 }
 
 Rect SpriteUv(const Sprite& sprite) {

@@ -80,6 +80,7 @@ GameObject* BuildToolkitSample(Transform* canvas) {
 
     // Sliced frames of two sizes from the same 32×32 texture.
     auto frame = SpriteOfTexture(FrameTexture());
+    for (float& b : frame->border) b = 8;
     for (int i = 0; i < 2; ++i) {
         GameObject* f = Panel("Sliced" + std::to_string(i), &root->transform(), {-180.0f + 360.0f * static_cast<float>(i), 180},
                               {i == 0 ? 300.0f : 200.0f, i == 0 ? 160.0f : 240.0f}, Color::white());
