@@ -33,7 +33,7 @@ engine::Vector3 Quaternion::ToEuler() const {
     } else {
         // Looking straight up or down: z and y turn about the same line, so z takes it all.
         ey = 0;
-        ez = std::atan2(2 * (x * y - w * z), 1 - 2 * (y * y + z * z)) * (sinX > 0 ? -1.0f : 1.0f);
+        ez = -std::atan2(2 * (x * y - w * z), 1 - 2 * (y * y + z * z));
     }
     return {ex / DEG, ey / DEG, ez / DEG};
 }

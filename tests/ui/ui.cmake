@@ -4,3 +4,9 @@ tiles_test(test_ui_anim LABEL ui
 tiles_test(test_ui_sound LABEL ui
   SOURCES sound_effect_test.cpp
   DEPS ui)
+tiles_test(test_ui_tweens LABEL ui
+  SOURCES tween_targets_test.cpp
+  DEPS ui)
+tiles_test(test_ui_screen LABEL ui
+  SOURCES screen_adaption_test.cpp
+  DEPS ui)
