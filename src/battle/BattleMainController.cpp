@@ -1,0 +1,450 @@
+// Sections: creation and destruction; per-frame step and state behaviours; switching states (exit
+// and entry actions); the audio-synchronised run step; initialising and starting over; progress,
+// frame-rate watch, quality, pause; conversions.
+#include "battle/BattleMainController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "app/ApplicationStateChecker.h"
+#include "battle/BattleCmds.h"
+#include "battle/BattleScoreCollector.h"
+#include "battle/DisplayTranslateCalc.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/system/Preferences.h"
+
+namespace game {
+namespace {
+
+std::function<std::shared_ptr<IBattleServices>()>& ServicesFactory() {
+    static std::function<std::shared_ptr<IBattleServices>()> factory;
+    return factory;
+}
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+BattleMainController::BattleMainController() = default;
+BattleMainController::~BattleMainController() = default;
+
+void BattleMainController::SetServices(std::shared_ptr<IBattleServices> battleServices) { services = std::move(battleServices); }
+
+void BattleMainController::SetServicesFactory(std::function<std::shared_ptr<IBattleServices>()> factory) {
+    ServicesFactory() = std::move(factory);
+}
+
+void BattleMainController::LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) {
+    isAuto = settings.value("isAuto", isAuto);
+    endToStartDuration = settings.value("endToStartDuration", endToStartDuration);
+    errorDuration = settings.value("errorDuration", errorDuration);
+    missDuration = settings.value("missDuration", missDuration);
+    if (auto it = settings.find("battleCam"); it != settings.end() && it->is_string()) {
+        battleCam = engine::Ref<engine::GameObject>(resolver.FindObject(it->get<std::string>()));
+    }
+}
+
+// ---------------------------------------------------------------- creation and destruction
+
+void BattleMainController::Start() {
+    if (!services && ServicesFactory()) services = ServicesFactory()();
+    if (!services || !services->Preloader()) {
+        engine::Log::Error("BattleMainController: no battle services; the battle does not start");
+        return;
+    }
+    Create();
+}
+
+void BattleMainController::Create() {
+    IBattlePreloader& preloader = *services->Preloader();
+    t_auto = isAuto;
+    displayLength = preloader.GetDisplayLength() * DisplayTranslateCalc::Instance().canvasScale.y;
+    judgeLineOffset = preloader.GetJudgeLineOffset() * displayLength;
+    reliveCount = preloader.GetReliveCount();
+    reliveSlowDownDuration = preloader.GetReliveSlowDownDuration();
+
+    cmdManager = std::make_unique<BattleCmdManager>(*this);
+    cmdManager->Init(playModeType);
+    effectManager = services->CreateEffectManager();
+    inputChecker = std::make_unique<BattleInputChecker>(*cmdManager);
+    audioManager = std::make_unique<BattleAudioManager>();
+    runController = std::make_unique<BattleRunController>(displayLength, *cmdManager, *this);
+    bgManager = services->CreateBgManager("Default");
+
+    const int32_t levelId = services->PlayMusicID();
+    preloader.LoadLevel(levelId, false, false);
+    playMode = services->CreatePlayMode(*this);
+    if (!playMode) playMode = std::make_unique<BattlePlayMode>();
+    playMode->OnCreate(levelId);
+    state = BattleState::Init;
+
+    DataMonitorCenter& monitor = DataMonitorCenter::Instance();
+    monitor.Set("BattleRelive", 0);
+    processHandler = DataChangeHandler([this](const DataValue& value) { CheckProcess(value); });
+    monitor.Register("BattleProcess", processHandler);
+    if (ApplicationStateChecker* checker = ApplicationStateChecker::Instance()) {
+        pauseHandle = checker->funcOnAppPauseChange.Add([this](bool isPause) { OnPause(isPause); });
+    }
+}
+
+void BattleMainController::OnDestroy() {
+    if (processHandler) DataMonitorCenter::Instance().Unregister("BattleProcess", processHandler);
+    if (pauseHandle && ApplicationStateChecker::HasInstance()) {
+        if (ApplicationStateChecker* checker = ApplicationStateChecker::Instance()) checker->funcOnAppPauseChange.Remove(pauseHandle);
+    }
+    pauseHandle.reset();
+}
+
+// ---------------------------------------------------------------- per frame
+
+void BattleMainController::Update() {
+    if (state == BattleState::Default || halted) return;
+    try {
+        StateBehaviour(BATTLE_STEP);
+        cmdManager->Update();
+    } catch (const std::exception& e) {
+        // Data the battle cannot play (an empty chart, a phase without tiles): say why and stand
+        // still rather than take the game down.
+        engine::Log::Error(e.what());
+        halted = true;
+    }
+}
+
+void BattleMainController::StateBehaviour(float dt) {
+    switch (state) {
+        case BattleState::Init: {
+            IBattlePreloader* preloader = services->Preloader();
+            if (preloader->GetLoadState() == PreloadState::Loaded && bgManager && bgManager->IsLoaded()) {
+                InitBattle();
+                SwitchState(BattleState::Prepare);
+            }
+            break;
+        }
+        case BattleState::Prepare: playMode->PrepareBehaviour(dt); break;
+        case BattleState::Start: {
+            float a = SecondToBeatDiv(dt);
+            if (a >= startToPlayBeatDiv) {
+                SwitchState(BattleState::Run);
+                a = startToPlayBeatDiv;
+            }
+            runController->Update(a);
+            inputChecker->Update();
+            cmdManager->Update();
+            runController->Check();
+            startToPlayBeatDiv -= a;
+            break;
+        }
+        case BattleState::ReStart: inputChecker->Update(); break;
+        case BattleState::EndToStart:
+            endToStartClock += dt;
+            if (endToStartClock >= endToStartDuration) {
+                StartOver();
+                SwitchState(BattleState::Start);
+            }
+            break;
+        case BattleState::Run: {
+            const float db = RunSyncStep(dt);
+            runController->RemedyClick();
+            if (t_auto) runController->AutoClick(true);
+            inputChecker->Update();
+            cmdManager->Update();
+            runController->Check();
+            FrameRateWatch();
+            playMode->RunBehaviour(dt, db);
+            break;
+        }
+        case BattleState::Error:
+            errorClock += dt;
+            if (errorClock >= errorDuration) SwitchState(BattleState::Die);
+            break;
+        case BattleState::Miss:
+            missClock += dt;
+            runController->Update(missRollSpeed * dt);
+            runController->Check();
+            audioManager->Update(BeatDivToSample(missRollSpeed * dt));
+            if (missClock >= missDuration) SwitchState(BattleState::Die);
+            break;
+        case BattleState::Relive: SwitchState(BattleState::ReStart); break;
+        case BattleState::MusicEnd:
+            runController->Update(SecondToBeatDiv(dt));
+            inputChecker->Update();
+            cmdManager->Update();
+            runController->Check();
+            break;
+        default: break;  // Die, End, Pause and the rest wait for commands or application events
+    }
+}
+
+// ---------------------------------------------------------------- switching states
+
+void BattleMainController::SwitchState(BattleState newState) {
+    const BattleState oldState = state;
+    state = newState;
+    OnExit(oldState);
+    OnEnter(newState, oldState);
+}
+
+void BattleMainController::OnExit(BattleState oldState) {
+    switch (oldState) {
+        case BattleState::Prepare:
+            if (bgManager) bgManager->OnBattleStart();
+            break;
+        case BattleState::Run:
+            audioManager->Pause();
+            runTimer = 0.0f;
+            break;
+        case BattleState::Error:
+            if (effectManager) effectManager->CloseErrorEffect();
+            break;
+        case BattleState::Miss:
+            if (effectManager) effectManager->CloseMissEffect();
+            break;
+        default: break;
+    }
+}
+
+void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
+    switch (newState) {
+        case BattleState::Start:
+            if (oldState == BattleState::Prepare || oldState == BattleState::EndToStart) {
+                startToPlayBeatDiv = displayLength - judgeLineOffset;
+                playMode->OnStart();
+            }
+            break;
+        case BattleState::ReStart: {
+            runController->ClearTouchNode(true);
+            runController->CheckHeadNodeComplete();
+            if (!runController->IsHeadNodeValid()) {
+                SwitchState(BattleState::Run);
+                break;
+            }
+            // Bring the head tile to the judge line, the music with it, and wait there for a press.
+            const float o = runController->GetHeadNodeOffset() - judgeLineOffset;
+            runController->Update(o);
+            runController->Check();
+            audioManager->Update(BeatDivToSample(o));
+            const int32_t head = runController->GetHeadNodeIndex();
+            runController->SetNodeToStart(head);
+            if (effectManager) effectManager->OpenStartEffect(head);
+            break;
+        }
+        case BattleState::EndToStart: endToStartClock = 0.0f; break;
+        case BattleState::Run:
+            audioManager->Play();
+            totalSample = static_cast<float>(audioManager->CurrentSample());
+            break;
+        case BattleState::Error:
+            errorClock = 0.0f;
+            if (effectManager) effectManager->OpenErrorEffect(errorDuration * 0.25f);
+            PlayFailureSound();
+            break;
+        case BattleState::Miss:
+            missRollSpeed = (runController->GetHeadNodeOffset() - judgeLineOffset) / missDuration;
+            missClock = 0.0f;
+            if (effectManager) effectManager->OpenMissEffect(missDuration * 0.25f);
+            PlayFailureSound();
+            break;
+        case BattleState::Relive:
+            reliveCounter += 1;
+            DataMonitorCenter::Instance().Set("BattleRelive", reliveCounter);
+            reliveSlowDownClock = reliveSlowDownDuration;
+            playMode->OnRelive(reliveCounter);
+            break;
+        case BattleState::Die:
+            DataMonitorCenter::Instance().Set("BattleRelive", reliveCounter);
+            cmdManager->AddCmd(
+                cmdManager->Factory().CreateDieCmd(BattleDieArgs{reliveCounter < reliveCount}, 0.0f, BattleCmdLevel::Normal));
+            break;
+        case BattleState::End:
+            playMode->OnEnd();
+            AdjustQuality();
+            if (engine::GameObject* cam = battleCam.get()) cam->SetActive(false);
+            break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- the run step
+
+float BattleMainController::RunSyncStep(float dt) {
+    if (!audioManager->IsPlaying()) SwitchState(BattleState::MusicEnd);
+    // runTimer counts samples but is compared with the step in seconds: once the music has moved at
+    // all, one step runs every frame; until then the field stands still.
+    runTimer += static_cast<float>(audioManager->DeltaSample());
+    float db = 0.0f;
+    if (runTimer >= updateDelta) {
+        runTimer -= updateDelta;
+        const float v = playSpeed;
+        const float c = SecondToSample(updateDelta);
+        totalSample += c;
+        const float diff = static_cast<float>(audioManager->CurrentSample()) - totalSample;
+        const float e = std::fabs(diff);
+        if (e >= 3.0f * c / v) {
+            // Far off the music: push back hard, harder the farther.
+            const float w = SecondToSample(0.2f) / v;
+            const float h = c * 0.01f * std::floor(diff / c);
+            if (e >= w) {
+                sampleOffsetFactor = std::max(sampleOffsetFactor, std::floor(e / w * 20.0f) / 20.0f);
+            } else if (e < w / 2.0f) {
+                sampleOffsetFactor = Lerp(sampleOffsetFactor, 1.0f, 0.01f);
+            }
+            if (h * sampleOffset < 0.0f) {
+                sampleOffset = Lerp(sampleOffset, h, 0.2f);
+            } else if (std::fabs(h) > std::fabs(sampleOffset)) {
+                sampleOffset = h;
+            }
+        } else if (e < 2.0f * sampleOffset) {
+            // Close again: let the correction fade out.
+            if (sampleOffsetFactor <= 1.1f) sampleOffset = Lerp(sampleOffset, 0.0f, 0.1f);
+            sampleOffsetFactor = Lerp(sampleOffsetFactor, 1.0f, 0.05f);
+        }
+        const float k = sampleOffset * sampleOffsetFactor;
+        totalSample += k;
+        db = SampleToBeatDiv(c + k);
+        if (reliveSlowDownClock > 0.0f) {
+            // After a revive only the field ramps up; the sample clock keeps following the music.
+            reliveSlowDownClock -= dt;
+            db *= std::clamp(1.0f - reliveSlowDownClock / reliveSlowDownDuration, 0.0f, 1.0f);
+        }
+        runController->Update(db);
+    }
+    return db;
+}
+
+// ---------------------------------------------------------------- initialising and starting over
+
+std::shared_ptr<VexaBattleData> BattleMainController::RequireChart() const {
+    std::shared_ptr<VexaBattleData> data = services->Preloader()->GetBattleData();
+    if (!data || data->phases.empty()) throw std::runtime_error("空谱面！");
+    return data;
+}
+
+void BattleMainController::InitBattle() {
+    std::shared_ptr<VexaBattleData> data = RequireChart();
+    playMode->OnInit(*data, displayLength, judgeLineOffset);
+    touchJudge = std::make_unique<BattleTouchQualityJudge>(judgeLineOffset, *this, services->ScoreJudgeRows());
+    runController->Init(data, touchJudge.get(), nullptr);
+    if (effectManager) effectManager->Init(*data);
+    if (bgManager) bgManager->Init(*data);
+    audioManager->Init(services->Preloader()->GetMusicSource());
+    if (BattleScoreCollector* score = ScoreCollector()) {
+        score->SetScore(0);
+        score->SetCombo(0);
+    }
+}
+
+void BattleMainController::StartOver() {
+    loopCount += 1;
+    std::shared_ptr<VexaBattleData> data = RequireChart();
+    playMode->OnEndToStartInit(*data, loopCount);
+    // The start tile is pressed once per battle. Its record is kept alive until the tiles that point
+    // to it have been rebuilt.
+    std::unique_ptr<VexaPlayNodeData> removedStart;
+    VexaScorePhaseData& first = *data->phases.front();
+    if (!first.nodes.empty() && first.nodes.front()->type == PlayNodeType::Start) {
+        removedStart = std::move(first.nodes.front());
+        first.nodes.erase(first.nodes.begin());
+        first.RenumberNodes();
+    }
+    runController->Reset(data, nullptr);
+    if (effectManager) effectManager->Reset(removedStart != nullptr);
+    audioManager->Stop();
+    playSpeed *= 1.2f;
+    audioManager->SetSpeed(playSpeed);
+    playMode->OnAddSpeed(playSpeed);
+}
+
+// ---------------------------------------------------------------- progress, frame rate, quality, pause
+
+void BattleMainController::CheckProcess(const DataValue& value) {
+    const float* x = std::get_if<float>(&value);
+    if (!x) return;
+    int32_t found = phase;
+    for (int32_t i = std::max(phase, 0); i < static_cast<int32_t>(changePhaseProcess.size()); ++i) {
+        if (*x >= changePhaseProcess[static_cast<size_t>(i)]) found = i;
+    }
+    if (found > phase) {
+        if (cmdManager) {
+            cmdManager->AddCmd(cmdManager->Factory().CreatePhaseChangeCmd(BattlePhasesChangeArgs{found}, 0.0f, BattleCmdLevel::Normal));
+        }
+        phase = found;
+    }
+}
+
+void BattleMainController::FrameRateWatch() {
+    totalFrame += 1;
+    frameClock += engine::Time::unscaledDeltaTime();
+    DataMonitorCenter::Instance().Set("BattleRunFPS", static_cast<float>(totalFrame) / frameClock);
+}
+
+void BattleMainController::AdjustQuality() {
+    const float fps = static_cast<float>(totalFrame) / frameClock;
+    IBattleQualitySetter* quality = services->QualitySetter();
+    int32_t level = quality ? quality->GetLevel() : engine::Preferences::GetInt("GameQuality", 0);
+    if (fps <= 40.0f) {
+        level += 2;
+    } else if (fps <= 50.0f) {
+        level += 1;
+    }
+    if (quality) quality->SetLevel(level);
+    engine::Log::Info("动态调节画质至:" + std::to_string(level));
+    const float battery = services->BatteryLevel();
+    if (!(battery >= 0.0f && battery < 0.4f)) engine::Preferences::SetInt("GameQuality", level);
+}
+
+void BattleMainController::PlayFailureSound() {
+    services->PlaySoundEffect("c");
+    services->PlaySoundEffect("e");
+    services->PlaySoundEffect("g");
+}
+
+void BattleMainController::OnPause(bool isPause) {
+    if (playMode) playMode->OnPause(isPause, state);
+}
+
+// ---------------------------------------------------------------- collaborators and conversions
+
+BattleScoreCollector* BattleMainController::ScoreCollector() {
+    IBattlePreloader* preloader = Preloader();
+    return preloader ? preloader->GetScoreCollector() : nullptr;
+}
+
+IBattleCmdWindows* BattleMainController::Windows() { return services ? services->Windows() : nullptr; }
+
+IBattlePreloader* BattleMainController::Preloader() const { return services ? services->Preloader() : nullptr; }
+
+float BattleMainController::GetTime() const { return engine::Time::time(); }
+
+const BattleRunController& BattleMainController::RequireRun() const {
+    if (!runController) throw std::runtime_error("数据还未初始化！");
+    return *runController;
+}
+
+float BattleMainController::BeatDivToSample(float bd) const {
+    const BattleRunController& run = RequireRun();
+    return run.CurrentBaseBeat() * run.SamplePerBeat * bd;
+}
+
+float BattleMainController::SampleToBeatDiv(float ds) const {
+    const BattleRunController& run = RequireRun();
+    const float perDivision = run.CurrentBaseBeat() * run.SamplePerBeat;
+    return perDivision == 0.0f ? 0.0f : ds / perDivision;
+}
+
+float BattleMainController::SampleToSecond(float ds) const {
+    const BattleRunController& run = RequireRun();
+    return run.SampleRate == 0 ? 0.0f : ds / static_cast<float>(run.SampleRate);
+}
+
+float BattleMainController::SecondToSample(float dt) const {
+    const BattleRunController& run = RequireRun();
+    return playSpeed * (static_cast<float>(run.SampleRate) * dt);
+}
+
+float BattleMainController::SecondToBeatDiv(float dt) const { return SampleToBeatDiv(SecondToSample(dt)); }
+
+}  // namespace game

@@ -1,0 +1,148 @@
+#pragma once
+// Runs one battle (one play of a song) in the battle scene. When the scene starts it builds the
+// battle's collaborators and asks the preloader for the chart; then, once per frame with a fixed
+// 1/58 s step, it steps a state machine: loading, waiting for the start press, the lead-in, the run
+// that follows the music (correcting drift), the error and miss sequences, death and revive, the
+// restart, and the endless loop that replays the chart 1.2 times faster each pass. It owns the
+// conversions between samples, seconds and beat divisions, the play speed, and the frame-rate watch
+// that lowers the graphics quality of later battles on slow devices.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/DataMonitorCenter.h"
+#include "app/InnerMonoSingleton.h"
+#include "app/Subscribers.h"
+#include "battle/BattleAudioManager.h"
+#include "battle/BattleCmdManager.h"
+#include "battle/BattleInputChecker.h"
+#include "battle/BattlePlayMode.h"
+#include "battle/BattlePlayModeType.h"
+#include "battle/BattleRunController.h"
+#include "battle/BattleState.h"
+#include "battle/BattleTouchQualityJudge.h"
+#include "battle/IBattleCmdContext.h"
+#include "battle/IBattleCollaborators.h"
+
+namespace game {
+
+class BattleMainController : public InnerMonoSingleton<BattleMainController>,
+                             public IBattleCmdContext,
+                             public IBattleTimeConverter {
+public:
+    static constexpr float BATTLE_STEP = 1.0f / 58.0f;  // every battle clock counts frames at 58 per second
+
+    BattleMainController();
+    ~BattleMainController() override;
+
+    // The collaborators the battle is built with; set before the component starts. Without them the
+    // controller falls back to the factory below, and without that it stays in Default and does nothing.
+    void SetServices(std::shared_ptr<IBattleServices> services);
+    static void SetServicesFactory(std::function<std::shared_ptr<IBattleServices>()> factory);
+
+    void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
+
+    // --- the state machine ---
+    void SwitchState(BattleState newState) override;
+    BattleState GetState() const override { return state; }
+    int32_t ReliveCounter() const { return reliveCounter; }
+    // Set when the battle met data it cannot play (an empty chart or phase); it then stands still.
+    bool Halted() const { return halted; }
+
+    // --- conversions; each throws "数据还未初始化！" before the run controller exists ---
+    float BeatDivToSample(float bd) const;
+    float SampleToBeatDiv(float ds) const;
+    float SampleToSecond(float ds) const;
+    float SecondToSample(float dt) const;
+    float SecondToBeatDiv(float dt) const override;
+
+    // --- collaborators ---
+    BattleCmdManager* CMDManager() override { return cmdManager.get(); }
+    BattleRunController* RunController() override { return runController.get(); }
+    IBattleEffectManager* EffectManager() override { return effectManager.get(); }
+    IBattleBgManager* BgManager() override { return bgManager.get(); }
+    BattleScoreCollector* ScoreCollector() override;
+    IBattleCmdWindows* Windows() override;
+    BattleInputChecker* InputChecker() { return inputChecker.get(); }
+    BattleAudioManager* AudioManager() { return audioManager.get(); }
+    BattlePlayMode* PlayMode() { return playMode.get(); }
+    IBattlePreloader* Preloader() const;
+    BattleTouchQualityJudge* TouchQualityJudge() { return touchJudge.get(); }
+    float GetTime() const override;
+
+    // Background phase from song progress (the data monitor's "BattleProcess").
+    void CheckProcess(const DataValue& value);
+
+    // --- scene settings ---
+    bool isAuto = false;
+    float endToStartDuration = 1.0f;
+    float errorDuration = 0.5f;
+    float missDuration = 0.5f;
+    engine::Ref<engine::GameObject> battleCam;
+
+    // --- tuning taken from the preloader at start ---
+    float displayLength = 4.0f;
+    float judgeLineOffset = 0.5f;
+    int32_t reliveCount = 2;
+    float reliveSlowDownDuration = 3.0f;
+
+    // --- working state (read by tests and the presentation) ---
+    bool t_auto = false;
+    BattleState state = BattleState::Default;
+    BattlePlayModeType playModeType = BattlePlayModeType::Normal;
+    float reliveSlowDownClock = 0.0f;
+    float endToStartClock = 0.0f;
+    float errorClock = 0.0f;
+    float missClock = 0.0f;
+    float missRollSpeed = 0.0f;
+    int32_t loopCount = 0;
+    int32_t totalFrame = 0;
+    float frameClock = 0.0f;
+    std::array<float, 3> changePhaseProcess{0.0f, 1.0f / 3.0f, 2.0f / 3.0f};
+    int32_t phase = 0;
+    float playSpeed = 1.0f;
+    float startToPlayBeatDiv = 0.0f;
+    float totalSample = 0.0f;
+    float sampleOffset = 0.0f;
+    float sampleOffsetFactor = 1.0f;
+    float runTimer = 0.0f;
+    float updateDelta = 1.0f / 58.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Create();
+    void StateBehaviour(float dt);
+    void OnExit(BattleState oldState);
+    void OnEnter(BattleState newState, BattleState oldState);
+    // The audio-synchronised step of the run state; answers the beat divisions advanced.
+    float RunSyncStep(float dt);
+    void InitBattle();
+    void StartOver();
+    void FrameRateWatch();
+    void AdjustQuality();
+    void PlayFailureSound();
+    void OnPause(bool isPause);
+    std::shared_ptr<VexaBattleData> RequireChart() const;
+    const BattleRunController& RequireRun() const;
+
+    std::shared_ptr<IBattleServices> services;
+    std::unique_ptr<BattleCmdManager> cmdManager;
+    std::unique_ptr<BattleRunController> runController;
+    std::unique_ptr<IBattleEffectManager> effectManager;
+    std::unique_ptr<BattleInputChecker> inputChecker;
+    std::unique_ptr<BattleAudioManager> audioManager;
+    std::unique_ptr<IBattleBgManager> bgManager;
+    std::unique_ptr<BattlePlayMode> playMode;
+    std::unique_ptr<BattleTouchQualityJudge> touchJudge;
+    int32_t reliveCounter = 0;
+    bool halted = false;
+    DataChangeHandler processHandler;
+    Subscribers<bool>::Handle pauseHandle;
+};
+
+}  // namespace game
