@@ -156,8 +156,12 @@ std::optional<DateTime> DateTime::TryParse(std::string_view text) {
         if (t[0].text.size() == 4) {  // year first
             if (!ToInt(t[0].text, year, 4) || !ToInt(t[1].text, month, 2) || !ToInt(t[2].text, day, 2))
                 return std::nullopt;
-        } else {  // month/day/year
-            if (!ToInt(t[0].text, month, 2) || !ToInt(t[1].text, day, 2) || t[2].text.size() != 4 ||
+        } else {
+            // Dotted dates put the day first (day.month.year); slashed ones are month/day/year.
+            bool dayFirst = t[1].sepBefore == '.';
+            int& first = dayFirst ? day : month;
+            int& second = dayFirst ? month : day;
+            if (!ToInt(t[0].text, first, 2) || !ToInt(t[1].text, second, 2) || t[2].text.size() != 4 ||
                 !ToInt(t[2].text, year, 4))
                 return std::nullopt;
         }

@@ -46,8 +46,8 @@ public:
     std::string ToString() const;
 
     // Lenient reading: the form above (with "T" or a blank between date and time), dates written year
-    // first with "-", "/" or ".", and the month/day/year form with an optional AM/PM; the time part may
-    // be missing (00:00) or lack seconds.
+    // first with "-", "/" or ".", month/day/year with an optional AM/PM, and day.month.year; the time
+    // part may be missing (00:00) or lack seconds.
     static std::optional<DateTime> TryParse(std::string_view text);
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;

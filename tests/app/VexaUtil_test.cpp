@@ -287,6 +287,7 @@ TEST(DateTimeText, WritesOneFormAndReadsItBack) {
         {"05/06/2023 00:00:00", DateTime::FromParts(2023, 5, 6)},
         {"5/6/2023 1:02:03 PM", DateTime::FromParts(2023, 5, 6, 13, 2, 3)},
         {"5/6/2023 12:00:00 AM", DateTime::FromParts(2023, 5, 6)},
+        {"06.05.2023 00:00:00", DateTime::FromParts(2023, 5, 6)},
         {"2023-05-06 07:08", DateTime::FromParts(2023, 5, 6, 7, 8)},
         {"2023-02-30", std::nullopt},
         {"2023-05-06 25:00:00", std::nullopt},
