@@ -56,9 +56,10 @@ class Asset:
 
 
 class Package:
-    def __init__(self, assets, depend_names=()):
-        # The atlas, if any, is the last entry: the loader reads an atlas package's last entry.
-        self.assets = sorted(assets, key=lambda a: (a.type == 4, a.entry))
+    def __init__(self, assets, depend_names=(), keep_order=False):
+        # The atlas, if any, is the last entry: the loader reads an atlas package's last entry. The
+        # loader also takes the first entry containing "<lower-case name>." so order can matter.
+        self.assets = list(assets) if keep_order else sorted(assets, key=lambda a: (a.type == 4, a.entry))
         self.depend_names = list(depend_names)
         self.bytes = make_zip(self.assets)
         self.hash = hashlib.md5(self.bytes).hexdigest()
@@ -158,7 +159,8 @@ def collect_songs(folder):
 
         clip, timing = asset("clip"), asset("timing")
         templ = Asset(f"Music/Music_{name}", ".json", song_template(name, clip.name, timing.name))
-        packages.append(Package([templ, clip, timing]))
+        # The clip before its timing text: "music/<name>." matches both entries and the first one wins.
+        packages.append(Package([templ, clip, timing], keep_order=True))
         for key in ("preview", "icon"):
             if key in files:
                 packages.append(Package([asset(key)]))

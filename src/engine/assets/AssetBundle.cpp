@@ -64,8 +64,11 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* so
         std::string data(static_cast<size_t>(st.size), '\0');
         zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
         zip_int64_t got = f ? zip_fread(f, data.data(), st.size) : -1;
+        // The checksum is verified when the end of the entry is read: one more read must say so.
+        char probe = 0;
+        zip_int64_t tail = got >= 0 ? zip_fread(f, &probe, 1) : -1;
         if (f) zip_fclose(f);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+        if (got < 0 || tail != 0 || static_cast<zip_uint64_t>(got) != st.size) {
             Refuse(name, "entry is damaged: " + entry);
             ok = false;
             break;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+#include <variant>
 
 #include "engine/core/Engine.h"
 #include "engine/system/Paths.h"
@@ -12,8 +12,14 @@ namespace engine {
 namespace {
 
 struct Cache {
-    std::unordered_map<std::string, std::weak_ptr<Asset>> assets;
+    std::unordered_map<std::string, std::shared_ptr<Asset>> assets;
 };
+
+// Nobody but the cache holds the asset or the object inside it.
+bool Unused(const std::shared_ptr<Asset>& a) {
+    if (a.use_count() > 1) return false;
+    return std::visit([](const auto& inner) { return !inner || inner.use_count() <= 1; }, a->value());
+}
 Cache& C() {
     static Cache c;
     return c;
@@ -68,9 +74,7 @@ std::string Resources::FileFor(const std::string& path) {
 
 std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     auto& cache = C().assets;
-    if (auto it = cache.find(path); it != cache.end()) {
-        if (auto alive = it->second.lock()) return alive;
-    }
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string file = FileFor(path);
     if (file.empty()) return nullptr;
     std::ifstream in(file, std::ios::binary);
@@ -90,7 +94,7 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
 void Resources::UnloadUnusedAssets() {
     auto& cache = C().assets;
     for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.expired()) it = cache.erase(it);
+        if (Unused(it->second)) it = cache.erase(it);
         else ++it;
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The built-in resource store: files under Paths::resourcesPath() (content/Resources), addressed by
-// their path without extension ("Prefab/UI/SongUI" is Prefab/UI/SongUI.json). While anyone holds a
-// loaded asset, loading its path again gives the same object; UnloadUnusedAssets forgets the rest.
+// their path without extension ("Prefab/UI/SongUI" is Prefab/UI/SongUI.json). Loaded assets stay
+// cached until UnloadUnusedAssets; while anyone holds a
+// loaded asset, or the template, texture or clip inside it, loading its path again gives the same
+// object; UnloadUnusedAssets forgets the assets nobody else holds.
 #include <memory>
 #include <string>
 #include <unordered_map>
