@@ -2,5 +2,5 @@
 tiles_test(test_engine_mixer LABEL engine SOURCES mixer_test.cpp DEPS engine)
 # The SDL backend offscreen (SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy).
 if(TARGET engine_sdl)
-  tiles_test(test_engine_sdl LABEL engine SOURCES sdl_render_test.cpp DEPS engine_sdl)
+  tiles_test(test_engine_sdl LABEL engine SOURCES sdl_render_test.cpp sdl_input_test.cpp DEPS engine_sdl)
 endif()

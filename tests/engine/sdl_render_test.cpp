@@ -21,6 +21,9 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/render/Text.h"
+#include "EngineFixture.h"
+
+#include <tuple>
 
 namespace {
 
@@ -53,7 +56,109 @@ TEST_F(SdlScreenshotTest, ToolkitSamplePicture) {
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->width, 720);
     EXPECT_EQ(tex->height, 1280);
+    // The first lane quad (anchored at -270, 400) is red; the background behind the title is dark blue.
+    EXPECT_EQ(tex->GetPixel(90, 240), 0xE64040FFu);
+    EXPECT_EQ(tex->GetPixel(20, 20), 0x1A1F2EFFu);
     if (!std::getenv("TILES_KEEP_PICTURES")) std::filesystem::remove(path);
+}
+
+// Draws the frame's list with SdlRenderer into a 720×1280 software surface and reads its pixels.
+class SdlPixelTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::RegisterRenderComponents();
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(surface);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_TRUE(sdl);
+        renderer = std::make_unique<engine::SdlRenderer>(sdl, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    }
+    void TearDown() override {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        EngineTest::TearDown();
+    }
+    void Draw() {
+        Frames(1);
+        renderer->Render(backend->presented(), SDL_Rect{0, 0, 720, 1280});
+    }
+    // 0xRRGGBBAA at (x, y) from the top left.
+    uint32_t Pixel(int x, int y) const {
+        const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | 0xFF;
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+TEST_F(SdlPixelTest, KnownTemplateDrawsWhereItSays) {
+    auto templ = engine::Template::ParseText(R"({"root": {"name": "Screen", "rect": {},
+        "components": [{"type": "Canvas", "settings": {}}, {"type": "Camera", "settings": {"backgroundColor": [0, 0, 1]}}],
+        "children": [
+          {"name": "Back", "rect": {"anchoredPosition": [0, 340], "sizeDelta": [720, 600]},
+           "components": [{"type": "Image", "settings": {"color": [1, 0, 0]}}]},
+          {"name": "Veil", "rect": {"anchoredPosition": [-200, 340], "sizeDelta": [100, 100]},
+           "components": [{"type": "Image", "settings": {"color": [1, 1, 1, 0.5]}}]},
+          {"name": "Bar", "rect": {"anchoredPosition": [0, 0], "sizeDelta": [400, 40]},
+           "components": [{"type": "Image", "settings": {"color": [0, 1, 0], "type": 3, "fillAmount": 0.5}}]},
+          {"name": "Turned", "rect": {"anchoredPosition": [200, -300], "sizeDelta": [100, 100]}, "euler": [0, 0, 45],
+           "components": [{"type": "Image", "settings": {"color": [1, 1, 0]}}]},
+          {"name": "Label", "rect": {"anchoredPosition": [0, -500], "sizeDelta": [600, 100]},
+           "components": [{"type": "Text", "settings": {"text": "TILES", "fontSize": 80, "alignment": 3, "color": [1, 1, 1]}}]}
+        ]}})", "pixels");
+    ASSERT_TRUE(templ);
+    ASSERT_TRUE(templ->Instantiate());
+    Draw();
+    EXPECT_EQ(Pixel(5, 1275), 0x0000FFFFu) << "the camera's clear colour";
+    EXPECT_EQ(Pixel(600, 300), 0xFF0000FFu) << "the red panel, y 40..640 from the top";
+    EXPECT_EQ(Pixel(160, 300), 0xFF8080FFu) << "half-transparent white over red";
+    EXPECT_EQ(Pixel(200, 640), 0x00FF00FFu) << "the bar's filled half";
+    EXPECT_EQ(Pixel(500, 640), 0x0000FFFFu) << "the bar's empty half";
+    // The turned square: its centre is yellow, and so is a point beyond its unturned edge along a diagonal.
+    EXPECT_EQ(Pixel(560, 940), 0xFFFF00FFu);
+    EXPECT_EQ(Pixel(560, 940 - 65), 0xFFFF00FFu);
+    EXPECT_EQ(Pixel(560 + 45, 940 - 45), 0x0000FFFFu) << "the unturned square's corner is empty";
+    // The text sits at the left of its box (x 60..660, y 1090..1190): ink near the left, none on the right.
+    int inkLeft = 0, inkRight = 0;
+    for (int y = 1090; y < 1190; ++y)
+        for (int x = 60; x < 660; ++x)
+            if (Pixel(x, y) != 0x0000FFFFu) (x < 360 ? inkLeft : inkRight)++;
+    EXPECT_GT(inkLeft, 500);
+    EXPECT_EQ(inkRight, 0);
+    EXPECT_EQ(renderer->cachedTexts(), 1);
+}
+
+TEST_F(SdlPixelTest, SlicedBordersKeepTheirPixels) {
+    auto* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto tex = engine::Texture::Create("frame", 32, 32, 0xFFFFFFFF);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x < 8 || y < 8 || x >= 24 || y >= 24) {
+                uint8_t* p = &tex->pixels[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4];
+                p[0] = p[1] = p[2] = 0;
+            }
+    auto sprite = engine::SpriteOfTexture(tex);
+    for (float& b : sprite->border) b = 8;
+    for (auto [name, type, x] : {std::tuple{"Sliced", engine::Image::Type::Sliced, -180.0f}, std::tuple{"Simple", engine::Image::Type::Simple, 180.0f}}) {
+        auto* go = engine::GameObject::CreateUI(name, &canvas->transform());
+        go->rectTransform()->anchoredPosition = {x, 0};
+        go->rectTransform()->sizeDelta = {320, 160};
+        auto* img = go->AddComponent<engine::Image>();
+        img->sprite = sprite;
+        img->type = type;
+    }
+    Draw();
+    // Both span x 20..340 / 380..700 and y 560..720. Twelve pixels in, the sliced one is past its
+    // 8-pixel rim; the stretched one's rim is 80 pixels wide.
+    EXPECT_EQ(Pixel(20 + 3, 640), 0x000000FFu);
+    EXPECT_EQ(Pixel(20 + 12, 640), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(180, 560 + 12), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(380 + 12, 640), 0x000000FFu);
+    EXPECT_EQ(Pixel(540, 640), 0xFFFFFFFFu);
 }
 
 }  // namespace
