@@ -1,0 +1,7 @@
+# The battle runtime: tile nodes, the run controller's timeline and touches, the battle state machine,
+# audio, and headless battles played on the stand-in collaborators.
+tiles_test(test_battle_runtime LABEL battle
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_nodes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_timeline_test.cpp
+  DEPS battle)
