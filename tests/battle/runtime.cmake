@@ -4,4 +4,5 @@ tiles_test(test_battle_runtime LABEL battle
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/runtime_nodes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_timeline_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_touch_test.cpp
   DEPS battle)
