@@ -28,10 +28,13 @@ bench: PRESET = release
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
-# Rebuilds what ships from its sources (songs: melody texts to audio, timing files, previews, icons and
-# the song table). The output is committed, so ordinary builds need none of the content tools.
+# Rebuilds what ships from its sources: songs (melody texts to audio, timing files, previews, icons and
+# the song table), then the resource packages with their manifest and version files. The output is
+# committed, so ordinary builds need none of the content tools.
 content: deps
 	tools/songs/build_songs.py --all
+	python3 tools/package/build_packages.py --out content/StreamingAssets \
+	  --art content/Resources/Table=Table --songs content/build/songs
 
 clean:
 	rm -rf build
