@@ -68,7 +68,7 @@ void RewardedVideoCard::Build() {
     GameObject* panel = Child("Panel", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 460});
     panel->AddComponent<Image>()->SetColor({0.16f, 0.17f, 0.2f, 1});
 
-    AddText(Child("Title", panel, {0, 1}, {1, 1}, {0, -50}, {-60, 60}), "Advert", 40, TextAnchor::MiddleCenter);
+    AddText(Child("Title", panel, {0, 1}, {1, 1}, {0, -50}, {-200, 60}), "Advert", 40, TextAnchor::MiddleCenter);
     AddText(Child("Note", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {520, 140}),
             "Adverts are not shown on this computer. Let the countdown run out to earn the reward, or close "
             "the card to go without it.",
