@@ -87,7 +87,7 @@ void ScriptAnimBase::DoOnFinish() {
     if (fn) fn();
 }
 
-void ScriptAnimBase::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&) {
+void ScriptAnimBase::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& r) {
     settings::Read(s, "autoStart", autoStart);
     settings::Read(s, "loop", loop);
     settings::Read(s, "pingPang", pingPang);
@@ -95,6 +95,44 @@ void ScriptAnimBase::LoadSettings(const nlohmann::json& s, const engine::ObjectR
     settings::Read(s, "duration", duration);
     settings::Read(s, "delay", delay);
     settings::Read(s, "resetOnPlay", resetOnPlay);
+    ReadFinishEvent(s, r);
+}
+
+// The finish event of a template names what happens by object paths of the same template:
+//   {"object": "Tip", "setActive": false}      show or hide an object
+//   {"play": "Tip/Fade"}                       play the (first) script animation on an object
+//   {"destroy": "Tip"}                         destroy an object
+void ScriptAnimBase::ReadFinishEvent(const nlohmann::json& s, const engine::ObjectResolver& r) {
+    auto it = s.find("autoStartFinishEvent");
+    if (it == s.end() || !it->is_array()) return;
+    for (const auto& entry : *it) {
+        if (!entry.is_object()) continue;
+        engine::GameObject* go = nullptr;
+        if (entry.contains("setActive") && entry["setActive"].is_boolean()) {
+            settings::ReadObject(entry, "object", r, go);
+            if (!go) continue;
+            bool on = entry["setActive"].get<bool>();
+            engine::Ref<engine::GameObject> ref(go);
+            autoStartFinishEvent.AddListener([ref, on] {
+                if (auto* g = ref.get()) g->SetActive(on);
+            });
+        } else if (entry.contains("play")) {
+            settings::ReadObject(entry, "play", r, go);
+            ScriptAnimBase* anim = go ? go->GetComponent<ScriptAnimBase>() : nullptr;
+            if (!anim) continue;
+            engine::Ref<ScriptAnimBase> ref(anim);
+            autoStartFinishEvent.AddListener([ref] {
+                if (auto* a = ref.get()) a->Play();
+            });
+        } else if (entry.contains("destroy")) {
+            settings::ReadObject(entry, "destroy", r, go);
+            if (!go) continue;
+            engine::Ref<engine::GameObject> ref(go);
+            autoStartFinishEvent.AddListener([ref] {
+                if (auto* g = ref.get()) engine::Object::Destroy(g);
+            });
+        }
+    }
 }
 
 }  // namespace game

@@ -61,6 +61,9 @@ protected:
     virtual void DoOnUpdate() {}
 
     void InvokeAutoStartFinishEvent();
+
+private:
+    void ReadFinishEvent(const nlohmann::json& settings, const engine::ObjectResolver& resolver);
 };
 
 }  // namespace game

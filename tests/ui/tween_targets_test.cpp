@@ -401,3 +401,26 @@ TEST_F(TweenTargetTest, TemplatesBuildTweensWithSettingsAndReferences) {
     Frames(2);
     EXPECT_EQ(inst->Find("Icon")->rectTransform()->anchoredPosition, (Vector2{0, 20}));
 }
+
+TEST_F(TweenTargetTest, TemplateFinishEventHidesPlaysAndDestroys) {
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    auto templ = Template::ParseText(R"({"root": {"name": "Toast", "children": [
+        {"name": "Badge"}, {"name": "Spark"}, {"name": "Next", "components": [{"type": "ScaleTween"}]},
+        {"name": "Pop", "components": [{"type": "ScaleXTween", "settings": {"autoStart": true, "duration": 0.5,
+            "autoStartFinishEvent": [{"object": "Badge", "setActive": false}, {"play": "Next"},
+                                     {"destroy": "Spark"}, {"object": "Missing", "setActive": true}]}}]}]}})",
+                                      "Toast.json");
+    ASSERT_NE(templ, nullptr);
+    GameObject* inst = templ->Instantiate();
+    ASSERT_NE(inst, nullptr);
+    auto* next = inst->Find("Next")->GetComponent<ScaleTween>();
+    Frames(1);
+    EXPECT_TRUE(inst->Find("Badge")->activeSelf());
+    EXPECT_FALSE(next->isPlay);
+    Frames(1);
+    EXPECT_FALSE(inst->Find("Badge")->activeSelf());
+    EXPECT_TRUE(next->isPlay);
+    Frames(1);
+    EXPECT_EQ(inst->Find("Spark"), nullptr);
+}
