@@ -10,3 +10,6 @@ tiles_test(test_ui_tweens LABEL ui
 tiles_test(test_ui_screen LABEL ui
   SOURCES screen_adaption_test.cpp
   DEPS ui)
+tiles_test(test_ui_frame_alloc LABEL ui
+  SOURCES frame_alloc_test.cpp
+  DEPS ui)

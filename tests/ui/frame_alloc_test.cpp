@@ -1,0 +1,69 @@
+// Playing animations must not allocate in their per-frame step: a screen full of tweens would
+// otherwise churn the heap every frame. Counts every operator new of this program.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "UiTestUtil.h"
+#include "engine/core/Transform.h"
+#include "ui/AnchoredPositionTween.h"
+#include "ui/Pos2DTrackTween.h"
+#include "ui/Pos2DTrackTweenMix.h"
+#include "ui/Rot3DTrackTween.h"
+#include "ui/RotateAnim.h"
+#include "ui/ScaleTween.h"
+#include "ui/ScaleXTween.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+using namespace game;
+
+class FrameAllocTest : public UiTest {
+protected:
+    long AllocationsOver(int frames) {
+        long before = g_allocations.load();
+        Frames(frames);
+        return g_allocations.load() - before;
+    }
+};
+
+TEST_F(FrameAllocTest, PlayingAnimationsDoNotAllocatePerFrame) {
+    auto* holder = GameObject::Create("holder");
+    Frames(3);
+    long baseline = AllocationsOver(10);
+
+    for (int i = 0; i < 20; ++i) {
+        auto loopIt = [](ScriptAnimBase& a) {
+            a.loop = true;
+            a.pingPang = true;
+            a.duration = 1;
+        };
+        Make<ScaleTween>(loopIt, &holder->transform())->Play();
+        Make<ScaleXTween>(loopIt, &holder->transform())->Play();
+        Make<Pos2DTrackTween>(loopIt, &holder->transform())->Play();
+        Make<Rot3DTrackTween>(loopIt, &holder->transform())->Play();
+        Make<RotateAnim>(loopIt, &holder->transform())->Play();
+        auto* mix = Make<Pos2DTrackTweenMix>(
+            [&](Pos2DTrackTweenMix& m) {
+                loopIt(m);
+                m.mixDatas.resize(3);
+            },
+            &holder->transform());
+        mix->Play();
+        auto* ui = GameObject::CreateUI("rect", &holder->transform());
+        ui->AddComponent<AnchoredPositionTween>()->Play();
+    }
+    Frames(3);
+    EXPECT_EQ(AllocationsOver(10), baseline);
+}
