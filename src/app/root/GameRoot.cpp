@@ -1,35 +1,54 @@
-#include "app/GameRoot.h"
+#include "app/root/GameRoot.h"
 
+#include "app/root/Config.h"
+#include "app/root/GameMain.h"
+#include "battle/BattleResComponents.h"
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
+#include "resources/ResourceComponents.h"
+#include "ui/RegisterUiComponents.h"
 
 namespace game {
-
-namespace {
-// Stands at the root of the first scene and survives every scene change.
-class BootRoot : public engine::Component {
-protected:
-    void Awake() override { gameObject()->DontDestroyOnLoad(); }
-};
-}  // namespace
 
 std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl) {
     if (!cl.headless) engine::Log::Info("tiles: this build has no window yet; running headless");
     return std::make_unique<engine::HeadlessBackend>();
 }
 
+void RegisterGameComponents() {
+    engine::RegisterEngineComponents();
+    RegisterResourceComponents();
+    RegisterBattleResComponents();
+    RegisterUiComponents();
+}
+
+void RegisterGameScenes() {
+    // The scenes the game moves between. Their content comes from templates and the windows that the
+    // scene flow opens; an empty builder is a scene whose objects arrive that way.
+    for (const char* name : {"EmptyScene", "MainScene", "BattleScene"})
+        engine::SceneManager::RegisterScene(name, [](engine::Scene&) {});
+}
+
 void BootGame(engine::Engine& eng, const CommandLine& cl) {
     engine::Log::Info("tiles: content from " + engine::Paths::contentPath() + ", progress in " +
                       engine::Paths::persistentDataPath());
     if (auto seed = engine::Random::seed()) engine::Log::Info("tiles: random seed " + std::to_string(*seed));
+    if (!engine::Paths::EnsurePersistentDataPath())
+        engine::Log::Error("tiles: the progress folder cannot be created: " + engine::Paths::persistentDataPath());
+    RegisterGameComponents();
+    RegisterGameScenes();
+
+    // The first scene's root object: the start-up settings, then the root component that reads them.
     auto* root = engine::GameObject::Create("GameMain");
-    root->AddComponent<BootRoot>();
+    auto* config = root->AddComponent<Config>();
+    config->ReadDeploymentSettings();
+    root->AddComponent<GameMain>();
 }
 
 void FinishGame(engine::Engine& eng, const CommandLine& cl) { engine::Preferences::Save(); }

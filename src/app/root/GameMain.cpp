@@ -1,0 +1,156 @@
+#include "app/root/GameMain.h"
+
+#include "app/InternetMgr.h"
+#include "app/SingletonMgr.h"
+#include "app/root/InternalPushMgr.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/system/Device.h"
+#include "engine/system/Paths.h"
+#include "progress/PlayerDataMgr.h"
+#include "resources/BResources.h"
+#include "resources/BResourcesTextSource.h"
+#include "resources/ResLoadMgr.h"
+#include "resources/ResourceMgr.h"
+#include "resources/RoutineHost.h"
+#include "services/AdsMgr.h"
+#include "services/PlayerDataStatsInfo.h"
+#include "services/StatsMgr.h"
+#include "tables/TableMgr.h"
+
+namespace game {
+
+GameMain* GameMain::singleton = nullptr;
+
+GameMain::GameMain() = default;
+
+GameMain::~GameMain() {
+    if (singleton == this) singleton = nullptr;
+    if (RoutineHost::Get() == this) RoutineHost::SetRoot(nullptr);
+}
+
+void GameMain::Awake() {
+    singleton = this;
+    singletonMgr_ = std::make_unique<SingletonMgr>();
+    gameObject()->DontDestroyOnLoad();
+    engine::Application::SetTargetFrameRate(60);
+    engine::Log::SetEnabled(log);
+
+    // The services, in the order the rest of the game relies on (they are cleared in reverse).
+    internetMgr_ = std::make_unique<InternetMgr>();
+    singletonMgr_->AddSingleton(internetMgr_.get());
+    resLoadMgr_ = std::make_unique<ResLoadMgr>();
+    singletonMgr_->AddSingleton(resLoadMgr_.get());
+    resourceMgr_ = std::make_unique<ResourceMgr>();
+    singletonMgr_->AddSingleton(resourceMgr_.get());
+    statsMgr_ = std::make_unique<StatsMgr>();
+    singletonMgr_->AddSingleton(statsMgr_.get());
+    adsMgr_ = std::make_unique<AdsMgr>();
+    singletonMgr_->AddSingleton(adsMgr_.get());
+    tableMgr_ = std::make_unique<TableMgr>(engine::Paths::contentPath());
+    singletonMgr_->AddSingleton(tableMgr_.get());
+    playerDataMgr_ = std::make_unique<PlayerDataMgr>();
+    singletonMgr_->AddSingleton(playerDataMgr_.get());
+    internalPushMgr_ = std::make_unique<InternalPushMgr>();
+    singletonMgr_->AddSingleton(internalPushMgr_.get());
+
+    HotFixInit();
+}
+
+void GameMain::HotFixInit() {
+    // This component runs the routines of code that is not a component (loads, downloads).
+    RoutineHost::SetRoot(this);
+    config = GetComponent<Config>();
+}
+
+void GameMain::Start() {
+    SingletonsInit();
+    HotFixCheck();
+}
+
+void GameMain::SingletonsInit() {
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+    internetMgr_->checkSpace = 1;
+    internetMgr_->curState = InternetMgr::IsInternetConnect();
+    playerDataMgr_->Init();
+    statsInfo_ = std::make_unique<PlayerDataStatsInfo>();
+    statsMgr_->SetPlayerInfo(statsInfo_.get());
+    statsMgr_->Init();
+    adsMgr_->Init();
+    internalPushMgr_->Init(log);
+}
+
+void GameMain::HotFixCheck() {
+    if (windows_) windows_->Open("LoginUI");
+    if (!config || config->ArtRoot != AssetLoadPath::Persistent) {
+        if (windows_) windows_->SetLoginProgress(1, 1);
+        HotFixLaunch();
+        return;
+    }
+    auto onProgress = [this](int done, int total) {
+        if (windows_) windows_->SetLoginProgress(done, total);
+        if (done == total) HotFixLaunch();
+    };
+    // A failed check starts the game with the resources already present.
+    auto onError = [this](const std::string&) { HotFixLaunch(); };
+    if (!versionCheck_) {
+        onError("no version check in this build");
+        return;
+    }
+    versionCheck_(config->FileServerUrl, engine::Paths::streamingAssetsPath(), engine::Paths::persistentDataPath(),
+                  onProgress, onError);
+}
+
+std::string GameMain::ChooseResourceRoot(const Config& c, bool inEditor) {
+    switch (c.ArtRoot) {
+        case AssetLoadPath::Editor: return inEditor ? std::string() : engine::Paths::persistentDataPath();
+        case AssetLoadPath::Persistent: return engine::Paths::persistentDataPath();
+        case AssetLoadPath::StreamingAsset:
+            return !c.CustomArtRoot.empty() ? c.CustomArtRoot : engine::Paths::streamingAssetsPath();
+    }
+    return std::string();
+}
+
+void GameMain::HotFixLaunch() {
+    // The check may report completion more than once (progress and error); the game launches once.
+    if (launched_) return;
+    launched_ = true;
+    Config fallback;
+    resourceRoot_ = ChooseResourceRoot(config ? *config : fallback, engine::Application::isEditor());
+    BResources::Load(resourceRoot_, [this] { Init(); });
+}
+
+void GameMain::Init() {
+    // The tables come out of the packages from here on.
+    tableMgr_->SetTextSource(std::make_shared<BResourcesTextSource>());
+    tableMgr_->LoadTables(tableMgr_->CollectTables());
+    Invoke([this] { EnterGame(); }, 1.0f, "EnterGame");
+}
+
+void GameMain::EnterGame() {
+    if (!playerDataMgr_->GetStageData(1)) {
+        playerDataMgr_->StartGame(1, "First");
+        return;
+    }
+    engine::SceneManager::LoadSceneAsync("MainScene", [this] {
+        if (windows_) windows_->Open("MainUI");
+    });
+    resourceMgr_->ClearAllInstanceAndResource();
+    engine::Resources::UnloadUnusedAssets();
+}
+
+void GameMain::Update() {
+    if (PlayerDataMgr::singleton()) PlayerDataMgr::singleton()->Update();
+    if (windows_) windows_->Update();
+    if (InternetMgr::singleton()) InternetMgr::singleton()->Update();
+}
+
+void GameMain::OnApplicationQuit() {
+    // A save asked for in the last frame is written before the game goes.
+    if (PlayerDataMgr::singleton()) PlayerDataMgr::singleton()->Update();
+}
+
+}  // namespace game
