@@ -32,6 +32,7 @@ bench: build
 # the song table), then the resource packages with their manifest and version files. The output is
 # committed, so ordinary builds need none of the content tools.
 content: deps
+	python3 tools/sounds/make_sound_effects.py
 	tools/songs/build_songs.py --all
 	python3 tools/package/build_packages.py --out content/StreamingAssets \
 	  --art content/Resources/Table=Table --songs content/build/songs

@@ -22,7 +22,7 @@ template <class T>
 class Singleton : public ISingleton {
 public:
     // Static accessor; only reads the stored reference.
-    static T* singleton() { return s_singleton; }
+    static T* singleton() { return static_cast<T*>(s_singleton); }
 
     void ClearSingleton() override { s_singleton = nullptr; }
 
@@ -31,17 +31,18 @@ protected:
         if (s_singleton != nullptr) {
             engine::Log::Error(engine::ShortTypeName<T>() + " repeat s_singleton error!");
         }
-        s_singleton = static_cast<T*>(this);
+        // Kept as the base: the derived object is not built yet, so it is cast only when read.
+        s_singleton = this;
     }
     ~Singleton() override {
         // A destroyed service must not stay reachable through the static reference.
-        if (s_singleton == static_cast<T*>(this)) s_singleton = nullptr;
+        if (s_singleton == this) s_singleton = nullptr;
     }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
 private:
-    static inline T* s_singleton = nullptr;
+    static inline Singleton* s_singleton = nullptr;
 };
 
 }  // namespace game

@@ -13,6 +13,9 @@ namespace game {
 std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl);
 // Registers the scenes and component types and creates the root object.
 void BootGame(engine::Engine& eng, const CommandLine& cl);
+// The component types templates may name, and the scenes the game moves between.
+void RegisterGameComponents();
+void RegisterGameScenes();
 // Work on the way out (the screenshot, stored settings).
 void FinishGame(engine::Engine& eng, const CommandLine& cl);
 
