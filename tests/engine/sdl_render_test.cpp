@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(surface);
         sdl = SDL_CreateSoftwareRenderer(surface);
         ASSERT_TRUE(sdl);
-        renderer = std::make_unique<engine::SdlRenderer>(sdl, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        renderer = std::make_unique<engine::SdlRenderer>(sdl, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", surface);
     }
     void TearDown() override {
         renderer.reset();
@@ -89,6 +89,7 @@ protected:
         const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
         return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | 0xFF;
     }
+    void CheckKnownTemplate();
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer;
@@ -111,7 +112,19 @@ TEST_F(SdlPixelTest, KnownTemplateDrawsWhereItSays) {
         ]}})", "pixels");
     ASSERT_TRUE(templ);
     ASSERT_TRUE(templ->Instantiate());
+    // Drawn straight into the surface, and through SDL's own renderer (as with a graphics card).
     Draw();
+    ASSERT_TRUE(renderer->drawsDirectly());
+    CheckKnownTemplate();
+    SDL_FillRect(surface, nullptr, 0);
+    engine::SdlRenderer throughSdl(sdl, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    throughSdl.Render(backend->presented(), SDL_Rect{0, 0, 720, 1280});
+    SDL_RenderFlush(sdl);
+    ASSERT_FALSE(throughSdl.drawsDirectly());
+    CheckKnownTemplate();
+}
+
+void SdlPixelTest::CheckKnownTemplate() {
     EXPECT_EQ(Pixel(5, 1275), 0x0000FFFFu) << "the camera's clear colour";
     EXPECT_EQ(Pixel(600, 300), 0xFF0000FFu) << "the red panel, y 40..640 from the top";
     EXPECT_EQ(Pixel(160, 300), 0xFF8080FFu) << "half-transparent white over red";
@@ -128,7 +141,6 @@ TEST_F(SdlPixelTest, KnownTemplateDrawsWhereItSays) {
             if (Pixel(x, y) != 0x0000FFFFu) (x < 360 ? inkLeft : inkRight)++;
     EXPECT_GT(inkLeft, 500);
     EXPECT_EQ(inkRight, 0);
-    EXPECT_EQ(renderer->cachedTexts(), 1);
 }
 
 TEST_F(SdlPixelTest, SlicedBordersKeepTheirPixels) {

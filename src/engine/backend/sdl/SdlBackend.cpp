@@ -68,7 +68,7 @@ bool SdlBackend::Open() {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, options_.fontPath);
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, options_.fontPath, nullptr, window_);
     UpdateViewport();
     Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
               " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h));

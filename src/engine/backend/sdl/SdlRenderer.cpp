@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/assets/Texture.h"
+#include "engine/backend/sdl/SoftwareBlend.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -25,17 +27,34 @@ SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte
 SDL_FPoint ToOutput(Vector2 p, const SDL_Rect& vp) {
     return {static_cast<float>(vp.x) + p.x, static_cast<float>(vp.y + vp.h) - p.y};
 }
+
+SDL_Rect Snap(const SDL_FRect& f) {
+    SDL_Rect r{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
+    r.w = static_cast<int>(std::lround(f.x + f.w)) - r.x;
+    r.h = static_cast<int>(std::lround(f.y + f.h)) - r.y;
+    return r;
+}
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string fontPath)
-    : renderer_(renderer), fontPath_(std::move(fontPath)), alive_(std::make_shared<int>(0)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string fontPath, SDL_Surface* target, SDL_Window* window)
+    : renderer_(renderer), fontPath_(std::move(fontPath)), target_(target), window_(window), alive_(std::make_shared<int>(0)) {
     if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("Text drawing is off: ") + TTF_GetError());
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : texts_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(t.surface);
+    }
+    for (auto& [key, s] : scaled_) SDL_FreeSurface(s.surface);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     alive_.reset();
+}
+
+bool SdlRenderer::ScaledKey::operator<(const ScaledKey& o) const {
+    return std::tie(texture, sx, sy, sw, sh, dw, dh, rgba) < std::tie(o.texture, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh, o.rgba);
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
@@ -63,14 +82,23 @@ SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
 
 void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
     ++frame_;
+    SDL_Surface* target = target_ ? target_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
+    direct_ = software_ && CanBlendInto(target) ? target : nullptr;
     SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Color clear = ToSdl(list.clearColor);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderFillRect(renderer_, &viewport);
+    if (direct_) {
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+        SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
+        SDL_FillRect(direct_, &viewport, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderFillRect(renderer_, &viewport);
+    }
     // Nothing spills into the letterbox.
     SDL_RenderSetClipRect(renderer_, &viewport);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -79,14 +107,25 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
         else DrawQuad(cmd, viewport);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 60 == 0) EvictTexts();
+    if (frame_ % 60 == 0) EvictUnused();
+}
+
+void SdlRenderer::SyncDirect() {
+    if (sdlPending_) SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
 }
 
 void SdlRenderer::DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp) {
-    SDL_Texture* tex = TextureFor(cmd);
     SDL_Color c = ToSdl(cmd.color);
     if (c.a == 0) return;
-    if (IsPlainRect(cmd)) {
+    if (direct_ && IsPlainRect(cmd)) {
+        SDL_FPoint tl = ToOutput(cmd.corners[1], vp), br = ToOutput(cmd.corners[3], vp);
+        DrawCell(cmd, SDL_FRect{tl.x, tl.y, br.x - tl.x, br.y - tl.y}, cmd.uv.x, cmd.uv.y, cmd.uv.x + cmd.uv.width,
+                 cmd.uv.y + cmd.uv.height, vp);
+        return;
+    }
+    SDL_Texture* tex = TextureFor(cmd);
+    if (!direct_ && IsPlainRect(cmd)) {
         SDL_FPoint tl = ToOutput(cmd.corners[1], vp), br = ToOutput(cmd.corners[3], vp);
         SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
         if (!tex) {
@@ -107,11 +146,143 @@ void SdlRenderer::DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp) {
     geometry_.Clear();
     BuildQuadGeometry(cmd, cmd.texture ? cmd.texture->width : 0, cmd.texture ? cmd.texture->height : 0, geometry_);
     if (geometry_.indices.empty()) return;
+    if (direct_ && DrawCells(cmd, vp)) return;
     vertices_.clear();
     for (const GeoVertex& v : geometry_.vertices)
         vertices_.push_back({ToOutput(v.position, vp), c, {v.uv.x, 1.0f - v.uv.y}});
     SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), geometry_.indices.data(),
                        static_cast<int>(geometry_.indices.size()));
+    sdlPending_ = true;
+}
+
+bool SdlRenderer::DrawCells(const DrawCommand& cmd, const SDL_Rect& vp) {
+    // Geometry made of four-cornered cells (whole images, slices, the filled part of a bar), upright or
+    // turned; radial fills are fans and go through SDL.
+    const auto& v = geometry_.vertices;
+    if (v.size() % 4 != 0 || geometry_.indices.size() != v.size() / 4 * 6) return false;
+    for (size_t i = 0; i < v.size(); i += 4) {
+        const GeoVertex *a = &v[i], *b = &v[i + 1], *c = &v[i + 2], *d = &v[i + 3];
+        bool upright = a->position.x == b->position.x && c->position.x == d->position.x && a->position.y == d->position.y &&
+                       b->position.y == c->position.y && a->position.x < d->position.x && a->position.y < b->position.y;
+        if (upright) {
+            SDL_FPoint tl = ToOutput(b->position, vp), br = ToOutput(d->position, vp);
+            DrawCell(cmd, SDL_FRect{tl.x, tl.y, br.x - tl.x, br.y - tl.y}, a->uv.x, a->uv.y, c->uv.x, c->uv.y, vp);
+            continue;
+        }
+        SDL_FPoint o = ToOutput(a->position, vp), right = ToOutput(d->position, vp), up = ToOutput(b->position, vp);
+        DrawTurnedCell(cmd, o, {right.x - o.x, right.y - o.y}, {up.x - o.x, up.y - o.y}, a->uv.x, a->uv.y, c->uv.x, c->uv.y, vp);
+    }
+    return true;
+}
+
+void SdlRenderer::DrawTurnedCell(const DrawCommand& cmd, SDL_FPoint origin, SDL_FPoint right, SDL_FPoint up, float u0, float v0,
+                                 float u1, float v1, const SDL_Rect& vp) {
+    SyncDirect();
+    SDL_Color c = ToSdl(cmd.color);
+    const Texture* t = cmd.texture.get();
+    // The source region at its own size (flips and turns are done by the mapping).
+    int sw = 1, sh = 1;
+    ScaledKey key{t, 0, 0, 1, 1, 1, 1, (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a};
+    bool flipX = u1 < u0, flipY = v1 < v0;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    if (t && t->width > 0 && t->height > 0 && t->pixels.size() >= static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4) {
+        float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
+        key.sx = std::clamp(static_cast<int>(std::lround(u0 * tw)), 0, t->width - 1);
+        key.sy = std::clamp(static_cast<int>(std::lround((1.0f - v1) * th)), 0, t->height - 1);
+        sw = std::clamp(static_cast<int>(std::lround(u1 * tw)) - key.sx, 1, t->width - key.sx);
+        sh = std::clamp(static_cast<int>(std::lround((1.0f - v0) * th)) - key.sy, 1, t->height - key.sy);
+    } else {
+        // A plain quad: one pixel of its colour, stretched.
+        static const std::shared_ptr<Texture> white = Texture::Create("white", 1, 1, 0xFFFFFFFFu);
+        DrawCommand plain = cmd;
+        plain.texture = white;
+        key.texture = white.get();
+        key.sw = key.sh = key.dw = key.dh = 1;
+        if (const Scaled* s = ScaledFor(plain, key)) BlendParallelogram(direct_, vp, s->surface, origin, right, up, s->opaque);
+        return;
+    }
+    key.sw = key.dw = sw;
+    key.sh = key.dh = sh;
+    const Scaled* s = ScaledFor(cmd, key);
+    if (!s) return;
+    if (flipX) {
+        origin = {origin.x + right.x, origin.y + right.y};
+        right = {-right.x, -right.y};
+    }
+    if (flipY) {
+        origin = {origin.x + up.x, origin.y + up.y};
+        up = {-up.x, -up.y};
+    }
+    BlendParallelogram(direct_, vp, s->surface, origin, right, up, s->opaque);
+}
+
+void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float u0, float v0, float u1, float v1, const SDL_Rect& vp) {
+    SDL_Color c = ToSdl(cmd.color);
+    SDL_Rect dst = Snap(dstF);
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SyncDirect();
+    const Texture* t = cmd.texture.get();
+    if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() < static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4) {
+        FillBlend(direct_, vp, dst, c);
+        return;
+    }
+    float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
+    ScaledKey key{t, static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround((1.0f - v1) * th)), 0, 0, dst.w, dst.h,
+                  (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a};
+    key.sw = static_cast<int>(std::lround(u1 * tw)) - key.sx;
+    key.sh = static_cast<int>(std::lround((1.0f - v0) * th)) - key.sy;
+    key.sx = std::clamp(key.sx, 0, t->width - 1);
+    key.sy = std::clamp(key.sy, 0, t->height - 1);
+    key.sw = std::clamp(key.sw, 1, t->width - key.sx);
+    key.sh = std::clamp(key.sh, 1, t->height - key.sy);
+    if (const Scaled* s = ScaledFor(cmd, key)) BlendSurface(direct_, vp, s->surface, dst.x, dst.y, s->opaque);
+}
+
+const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const ScaledKey& key) {
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.source.lock() == cmd.texture) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    if (it != scaled_.end()) {  // a texture that went away left its address to a new one
+        SDL_FreeSurface(it->second.surface);
+        scaled_.erase(it);
+    }
+    Texture& t = *cmd.texture;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(t.pixels.data(), t.width, t.height, 32, t.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.dw, key.dh, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!src || !out) {
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    SDL_Rect region{key.sx, key.sy, key.sw, key.sh};
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (key.sw == key.dw && key.sh == key.dh) SDL_BlitSurface(src, &region, out, nullptr);
+    else if (SDL_SoftStretchLinear(src, &region, out, nullptr) != 0) SDL_BlitScaled(src, &region, out, nullptr);
+    SDL_FreeSurface(src);
+    // Bake the tint in, and note whether anything shows through.
+    const uint32_t r = key.rgba >> 24, g = (key.rgba >> 16) & 0xFF, b = (key.rgba >> 8) & 0xFF, a = key.rgba & 0xFF;
+    bool solid = true;
+    for (int y = 0; y < out->h; ++y) {
+        uint8_t* p = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+        for (int x = 0; x < out->w; ++x, p += 4) {
+            if (key.rgba != 0xFFFFFFFFu) {
+                p[0] = static_cast<uint8_t>((p[0] * r + 127) / 255);
+                p[1] = static_cast<uint8_t>((p[1] * g + 127) / 255);
+                p[2] = static_cast<uint8_t>((p[2] * b + 127) / 255);
+                p[3] = static_cast<uint8_t>((p[3] * a + 127) / 255);
+            }
+            solid = solid && p[3] == 255;
+        }
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(out, SourceFormatFor(direct_), 0);
+    SDL_FreeSurface(out);
+    if (!converted) return nullptr;
+    Scaled& entry = scaled_[key];
+    entry = Scaled{cmd.texture, converted, solid, frame_};
+    return &entry;
 }
 
 TTF_Font* SdlRenderer::FontFor(int px) {
@@ -140,44 +311,62 @@ void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {
         maxY = std::max(maxY, p.y);
     }
     int wrap = std::max(0, static_cast<int>(std::floor(maxX - minX)));
-    std::string key = std::to_string(px) + '|' + std::to_string(wrap) + '|' + cmd.text;
+    int col = std::clamp(cmd.alignment, 0, 8) % 3, row = std::clamp(cmd.alignment, 0, 8) / 3;
+    std::string key = std::to_string(px) + '|' + std::to_string(wrap) + '|' + std::to_string(col) + '|' + cmd.text;
     auto it = texts_.find(key);
-    if (it == texts_.end()) {
+    if (it == texts_.end() || (direct_ ? !it->second.surface : !it->second.texture)) {
         TTF_Font* font = FontFor(px);
         if (!font) return;
-        // Wrapped to the rectangle's width; alignment of the lines follows the horizontal anchor.
-        int col = std::clamp(cmd.alignment, 0, 8) % 3;
+        // Wrapped to the rectangle's width; the lines line up by the horizontal anchor.
         TTF_SetFontWrappedAlign(font, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cmd.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                        static_cast<Uint32>(wrap));
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cmd.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
         if (!s) return;
-        CachedText entry;
-        entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        CachedText& entry = texts_[key];
         entry.width = s->w;
         entry.height = s->h;
+        if (direct_) {
+            entry.surface = SDL_ConvertSurfaceFormat(s, SourceFormatFor(direct_), 0);
+        } else {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        }
         SDL_FreeSurface(s);
-        if (!entry.texture) return;
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        it = texts_.emplace(key, entry).first;
+        it = texts_.find(key);
     }
     CachedText& t = it->second;
     t.lastFrame = frame_;
-    int col = std::clamp(cmd.alignment, 0, 8) % 3, row = std::clamp(cmd.alignment, 0, 8) / 3;
     float boxW = maxX - minX, boxH = maxY - minY;
     float x = minX + (boxW - static_cast<float>(t.width)) * 0.5f * static_cast<float>(col);
     float top = maxY - (boxH - static_cast<float>(t.height)) * 0.5f * static_cast<float>(row);
     SDL_FPoint o = ToOutput({x, top}, vp);
+    if (direct_ && t.surface) {
+        SyncDirect();
+        BlendTinted(direct_, vp, t.surface, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), c);
+        return;
+    }
+    if (!t.texture) return;
     SDL_FRect dst{std::round(o.x), std::round(o.y), static_cast<float>(t.width), static_cast<float>(t.height)};
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    sdlPending_ = true;
 }
 
-void SdlRenderer::EvictTexts() {
-    // Texts not drawn for a second (scores that changed, closed windows) give their memory back.
+void SdlRenderer::EvictUnused() {
+    // Texts and scaled copies not drawn for a second (scores that changed, closed windows, finished
+    // scale animations) give their memory back.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastFrame > 60) {
+            SDL_FreeSurface(it->second.surface);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastFrame > 60) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            SDL_FreeSurface(it->second.surface);
             it = texts_.erase(it);
         } else {
             ++it;

@@ -3,6 +3,12 @@
 // Texture's pixels and kept in its `gpu` slot, tinted by vertex colour), plain quads, and texts set in
 // DejaVu Sans by SDL2_ttf (each distinct text is rendered once and kept while it is being drawn).
 // Upright whole images are blitted; turned, sliced and filled ones go through triangle geometry.
+//
+// Without a graphics card (SDL's software renderer) upright cells (whole images, slices, the filled
+// part of a bar) and texts are drawn straight into the target surface by SoftwareBlend, from copies
+// already scaled and tinted to their size on screen and kept while they are drawn (turned ones are
+// mapped from the tinted source): SDL's own software blending of translucent pixels is several times
+// slower. Radial fills still go through SDL's geometry, flushed in order with the direct drawing.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -18,8 +24,10 @@ namespace engine {
 
 class SdlRenderer {
 public:
-    // `renderer` is borrowed; `fontPath` is the TrueType font for texts.
-    SdlRenderer(SDL_Renderer* renderer, std::string fontPath);
+    // `renderer` is borrowed; `fontPath` is the TrueType font for texts. With a software renderer,
+    // `target` (the surface it draws into) or `window` (whose surface it draws into) lets the renderer
+    // draw directly; without either, everything goes through SDL.
+    SdlRenderer(SDL_Renderer* renderer, std::string fontPath, SDL_Surface* target = nullptr, SDL_Window* window = nullptr);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -29,26 +37,56 @@ public:
     void Render(const DrawList& list, const SDL_Rect& viewport);
     SDL_Renderer* sdl() const { return renderer_; }
     int cachedTexts() const { return static_cast<int>(texts_.size()); }
+    bool drawsDirectly() const { return direct_ != nullptr; }
 
 private:
     struct CachedText {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // through SDL
+        SDL_Surface* surface = nullptr;  // direct drawing
         int width = 0, height = 0;
         int lastFrame = 0;
     };
+    struct ScaledKey {
+        const Texture* texture;
+        int sx, sy, sw, sh, dw, dh;
+        uint32_t rgba;
+        bool operator<(const ScaledKey& o) const;
+    };
+    struct Scaled {
+        std::weak_ptr<Texture> source;
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+        int lastFrame = 0;
+    };
+
     SDL_Texture* TextureFor(const DrawCommand& cmd);
     void DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp);
     void DrawText(const DrawCommand& cmd, const SDL_Rect& vp);
     TTF_Font* FontFor(int pixelSize);
-    void EvictTexts();
+    void EvictUnused();
+    // Direct drawing of one upright cell (output pixels) from a texture region (uv, bottom-left origin).
+    void DrawCell(const DrawCommand& cmd, const SDL_FRect& dst, float u0, float v0, float u1, float v1, const SDL_Rect& vp);
+    bool DrawCells(const DrawCommand& cmd, const SDL_Rect& vp);
+    // Direct drawing of a turned or flipped cell: the parallelogram origin + s·right + t·up.
+    void DrawTurnedCell(const DrawCommand& cmd, SDL_FPoint origin, SDL_FPoint right, SDL_FPoint up, float u0, float v0, float u1,
+                        float v1, const SDL_Rect& vp);
+    const Scaled* ScaledFor(const DrawCommand& cmd, const ScaledKey& key);
+    // SDL's software renderer queues its drawing: it must be done before we touch the pixels.
+    void SyncDirect();
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
+    SDL_Surface* target_;
+    SDL_Window* window_;
+    bool software_ = false;
+    SDL_Surface* direct_ = nullptr;  // this frame's direct target, when there is one
+    bool sdlPending_ = false;
     bool fontFailed_ = false;
     // Lets textures made here outlive this renderer safely: they are only freed while it lives.
     std::shared_ptr<int> alive_;
     std::map<int, TTF_Font*> fonts_;
     std::map<std::string, CachedText> texts_;
+    std::map<ScaledKey, Scaled> scaled_;
     int frame_ = 0;
     QuadGeometry geometry_;
     std::vector<SDL_Vertex> vertices_;

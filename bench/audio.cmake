@@ -1,0 +1,1 @@
+tiles_bench(bench_audio SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/audio_bench.cpp DEPS engine)

@@ -1,0 +1,171 @@
+#include "engine/backend/sdl/SoftwareBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+namespace {
+// x / 255 rounded, for x up to 255 × 255.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// One pixel of a source with straight alpha `a` over the destination. Two channels at a time in one
+// word, each divided by 255 with rounding; the frame itself is always opaque.
+inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * ia + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * ia + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return rb | (g << 8) | 0xFF000000u;
+}
+
+// A row of sources over a row of the frame.
+void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes; the same rounding as Over, so results match exactly.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i a = _mm_srli_epi32(sp, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i aLo = _mm_unpacklo_epi32(a, a), aHi = _mm_unpackhi_epi32(a, a);
+        __m128i blend[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i av = h ? aHi : aLo;
+            __m128i sv = h ? _mm_unpackhi_epi8(sp, zero) : _mm_unpacklo_epi8(sp, zero);
+            __m128i dv = h ? _mm_unpackhi_epi8(dp, zero) : _mm_unpacklo_epi8(dp, zero);
+            __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(dv, _mm_sub_epi16(full, av))), half);
+            blend[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(blend[0], blend[1]), opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t p = s[i], a = p >> 24;
+        if (a == 255) d[i] = p;
+        else if (a != 0) d[i] = Over(p, d[i], a);
+    }
+}
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) { return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE; }
+
+SDL_Rect Bounds(const SDL_Surface* s) { return {0, 0, s->w, s->h}; }
+}  // namespace
+
+bool CanBlendInto(const SDL_Surface* t) {
+    if (!t || !t->format || t->format->BytesPerPixel != 4) return false;
+    switch (t->format->format) {
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_RGB888:
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_BGR888: return true;
+        default: return false;
+    }
+}
+
+Uint32 SourceFormatFor(const SDL_Surface* t) {
+    Uint32 f = t->format->format;
+    return (f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_BGR888) ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+}
+
+void BlendSurface(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, int x, int y, bool opaque) {
+    SDL_Rect area{x, y, src->w, src->h}, c, r;
+    if (!Intersect(clip, Bounds(target), c) || !Intersect(area, c, r)) return;
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (row - y) * src->pitch) + (r.x - x);
+        if (opaque) std::memcpy(d, s, static_cast<size_t>(r.w) * 4);
+        else BlendRow(d, s, r.w);
+    }
+}
+
+void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* mask, int x, int y, SDL_Color tint) {
+    SDL_Rect area{x, y, mask->w, mask->h}, c, r;
+    if (!Intersect(clip, Bounds(target), c) || !Intersect(area, c, r)) return;
+    const uint32_t colour = SDL_MapRGBA(target->format, tint.r, tint.g, tint.b, 255) | 0xFF000000u;
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mask->pixels) + (row - y) * mask->pitch) + (r.x - x);
+        for (int i = 0; i < r.w; ++i) {
+            uint32_t a = Div255((s[i] >> 24) * tint.a);
+            if (a == 255) d[i] = colour;
+            else if (a != 0) d[i] = Over(colour, d[i], a);
+        }
+    }
+}
+
+void FillBlend(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color color) {
+    SDL_Rect c, r;
+    if (!Intersect(clip, Bounds(target), c) || !Intersect(rect, c, r)) return;
+    const uint32_t colour = SDL_MapRGBA(target->format, color.r, color.g, color.b, 255) | 0xFF000000u;
+    if (color.a == 255) {
+        SDL_FillRect(target, &r, colour);
+        return;
+    }
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
+        for (int i = 0; i < r.w; ++i) d[i] = Over(colour, d[i], color.a);
+    }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void BlendParallelogram(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, SDL_FPoint o, SDL_FPoint r,
+                        SDL_FPoint u, bool opaque) {
+    const float det = r.x * u.y - r.y * u.x;
+    if (std::fabs(det) < 1e-6f || src->w <= 0 || src->h <= 0) return;
+    float xs[4] = {o.x, o.x + r.x, o.x + u.x, o.x + r.x + u.x}, ys[4] = {o.y, o.y + r.y, o.y + u.y, o.y + r.y + u.y};
+    SDL_Rect box{static_cast<int>(std::floor(*std::min_element(xs, xs + 4))), static_cast<int>(std::floor(*std::min_element(ys, ys + 4))), 0, 0};
+    box.w = static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))) - box.x;
+    box.h = static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))) - box.y;
+    SDL_Rect c, area;
+    if (!Intersect(clip, Bounds(target), c) || !Intersect(box, c, area)) return;
+    // The inverse map: (s, t) from a pixel centre, stepping by constant amounts along a row.
+    const float is_x = u.y / det, is_y = -u.x / det, it_x = -r.y / det, it_y = r.x / det;
+    const float sw = static_cast<float>(src->w), sh = static_cast<float>(src->h);
+    // The pixels of a row whose centres lie inside: where 0 <= s < 1 and 0 <= t < 1.
+    auto span = [](float v0, float dv, float& lo, float& hi) {
+        if (dv == 0) {
+            if (v0 < 0 || v0 >= 1) hi = lo - 1;
+            return;
+        }
+        float a = (0 - v0) / dv, b = (1 - v0) / dv;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        float py = static_cast<float>(y) + 0.5f - o.y;
+        float px = static_cast<float>(area.x) + 0.5f - o.x;
+        float s0 = px * is_x + py * is_y, t0 = px * it_x + py * it_y;
+        float lo = 0, hi = static_cast<float>(area.w);
+        span(s0, is_x, lo, hi);
+        span(t0, it_x, lo, hi);
+        int first = std::max(0, static_cast<int>(std::ceil(lo))), last = std::min(area.w, static_cast<int>(std::ceil(hi)));
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch) + area.x;
+        float s = s0 + is_x * static_cast<float>(first), t = t0 + it_x * static_cast<float>(first);
+        for (int x = first; x < last; ++x, s += is_x, t += it_x) {
+            int sx = std::clamp(static_cast<int>(s * sw), 0, src->w - 1);
+            int sy = std::clamp(static_cast<int>((1 - t) * sh), 0, src->h - 1);
+            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch)[sx];
+            uint32_t a = p >> 24;
+            if (opaque || a == 255) d[x] = p;
+            else if (a != 0) d[x] = Over(p, d[x], a);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// Straight pixel loops for drawing into a 32-bit surface on the CPU. SDL's software renderer blends
+// translucent pixels several times slower than these, and the game's frames are full of translucent
+// images, so without a graphics card the renderer draws upright images and texts with these.
+// Sources are in the target's channel order with alpha in the top byte (SourceFormatFor).
+#include <SDL.h>
+
+namespace engine {
+
+// True for the 32-bit layouts these loops handle (alpha or padding in the top byte).
+bool CanBlendInto(const SDL_Surface* target);
+// The pixel format sources must be converted to for `target`.
+Uint32 SourceFormatFor(const SDL_Surface* target);
+
+// Draws `src` with its top-left at (x, y), inside `clip`; `opaque` sources are copied.
+void BlendSurface(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, int x, int y, bool opaque);
+// Draws the alpha of `mask` (a white text) in colour `tint`.
+void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* mask, int x, int y, SDL_Color tint);
+// Fills `rect` inside `clip` with `color`, blending when it is translucent.
+void FillBlend(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color color);
+
+}  // namespace engine
+
+namespace engine {
+// Draws `src` mapped onto the parallelogram origin + s·right + t·up (output pixels, s and t in 0..1;
+// s runs along the source's rows, t from its bottom row up), sampling the nearest source pixel.
+void BlendParallelogram(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, SDL_FPoint origin, SDL_FPoint right,
+                        SDL_FPoint up, bool opaque);
+}  // namespace engine
