@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/assets/Template.h"
@@ -21,6 +22,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/render/Text.h"
+#include "engine/system/Paths.h"
 #include "EngineFixture.h"
 
 #include <tuple>
@@ -60,6 +62,40 @@ TEST_F(SdlScreenshotTest, ToolkitSamplePicture) {
     EXPECT_EQ(tex->GetPixel(90, 240), 0xE64040FFu);
     EXPECT_EQ(tex->GetPixel(20, 20), 0x1A1F2EFFu);
     if (!std::getenv("TILES_KEEP_PICTURES")) std::filesystem::remove(path);
+}
+
+TEST_F(SdlScreenshotTest, GalleryPicturesEveryTemplateThenQuits) {
+    namespace fs = std::filesystem;
+    fs::path content = fs::temp_directory_path() / ("tiles-gallery-" + std::to_string(::getpid()));
+    fs::create_directories(content / "Resources/Prefab/UI");
+    {
+        std::ofstream f(content / "Resources/Prefab/UI/GreenUI.json");
+        f << R"({"root": {"name": "GreenUI", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                 "components": [{"type": "Image", "settings": {"color": [0, 1, 0]}}]}})";
+        std::ofstream(content / "Resources/notes.json") << R"({"not": "a template"})";
+    }
+    engine::Paths::SetContentPath(content.string());
+    engine::RegisterRenderComponents();
+    engine::SdlOptions opt;
+    opt.screenshotPath = (content / "shot.png").string();
+    opt.audio = false;
+    {
+        auto backend = engine::CreateSdlBackend(opt);
+        ASSERT_TRUE(backend);
+        engine::Engine eng(std::move(backend));
+        engine::StartGallery(eng, opt);
+        eng.Run(100);
+        EXPECT_TRUE(eng.quitRequested()) << "the gallery quits after its last picture";
+        EXPECT_LT(eng.frameCount, 30);
+    }
+    EXPECT_TRUE(fs::exists(content / "shot-00-toolkit_sample.png"));
+    auto green = engine::Texture::LoadPngFile((content / "shot-01-GreenUI.png").string());
+    ASSERT_TRUE(green);
+    EXPECT_EQ(green->GetPixel(360, 900), 0x00FF00FFu) << "the template fills the screen";
+    EXPECT_FALSE(fs::exists(content / "shot-02-notes.png"));
+    EXPECT_EQ(engine::Gallery::PictureName("out/a.b/shot", 3, "Battle UI"), "out/a.b/shot-03-Battle_UI.png");
+    engine::Paths::Reset();
+    fs::remove_all(content);
 }
 
 // Draws the frame's list with SdlRenderer into a 720×1280 software surface and reads its pixels.
