@@ -1,0 +1,19 @@
+#include "resources/SongDownloadCheck.h"
+
+#include "resources/ResourceDownloadHelper.h"
+
+namespace game {
+
+bool SongDownloadCheck::NeedDownload(const std::string& resPath) { return ResourceDownloadHelper::CheckNeedDownload(resPath); }
+
+void SongDownloadCheck::Download(const std::string& resPath, std::function<void(float)> onProgress,
+                                 std::function<void(const std::string&)> onError) {
+    ResourceDownloadHelper::ResourceDownloadData data;
+    if (!ResourceDownloadHelper::CheckNeedDownload(resPath, data)) {
+        if (onProgress) onProgress(1.0f);
+        return;
+    }
+    ResourceDownloadHelper::StartDownload(data, std::move(onProgress), std::move(onError), true);
+}
+
+}  // namespace game

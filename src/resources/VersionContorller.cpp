@@ -1,0 +1,237 @@
+// VersionContorller: the start-up check and the choice of what to fetch (Repair).
+#include "resources/VersionContorller.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/NumberFormat.h"
+#include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
+#include "resources/PlatformName.h"
+#include "resources/RoutineHost.h"
+
+namespace game {
+namespace {
+
+struct ReadResult {
+    bool ok = false;
+    std::string text;
+    std::string error;
+};
+
+// Shipped data is read from the file system where it lies there; on a phone it can sit inside the
+// application package and is then reached by a web request on its address.
+engine::Routine ReadShipped(std::string path, std::shared_ptr<ReadResult> out) {
+    if (assetfile::ReadAll(path, out->text)) {
+        out->ok = true;
+        co_return;
+    }
+    if (!engine::WebRequest::IsHttpUrl(path)) {
+        out->error = "Cannot read " + path;
+        co_return;
+    }
+    auto request = engine::WebRequest::Get(path);
+    request->timeout = 10;
+    request->Send();
+    co_await request->Wait();
+    if (request->result() == engine::WebRequest::Result::Success) {
+        out->ok = true;
+        out->text = request->text();
+    } else {
+        out->error = request->error();
+    }
+}
+
+std::string VersionFileName(const std::string& root) {
+    const std::string& p = PlatformName();
+    return root + "/" + p + "/" + p + "_VersionConfig.json";
+}
+
+// The shipped set is newer than what the device holds (the game was updated): its files win, and a
+// downloaded file at the same place is deleted so the shipped one is read again.
+void MergeShipped(std::shared_ptr<AssetConfig>& local, const std::shared_ptr<AssetConfig>& shipped) {
+    if (!shipped) return;
+    if (!local) {
+        local = std::make_shared<AssetConfig>(*shipped);
+        return;
+    }
+    if (!(local->Version < shipped->Version)) return;
+    for (const AssetItem& item : shipped->Assets) {
+        auto it = std::find_if(local->Assets.begin(), local->Assets.end(),
+                               [&](const AssetItem& l) { return l.LocalPath == item.LocalPath; });
+        if (it == local->Assets.end()) {
+            local->Assets.push_back(item);
+            continue;
+        }
+        std::string path = VersionContorller::LocalFilePath(item.LocalPath);
+        if (assetfile::Exists(path)) {
+            engine::Log::Info("删除本地与Buildin冲突文件:" + item.LocalPath);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+        *it = item;
+    }
+}
+
+}  // namespace
+
+std::string VersionContorller::ServerFileUrl(const std::string& hashName) {
+    return serverConfigRootPath + "/" + PlatformName() + "/" + versionStr + "/" + hashName;
+}
+
+std::string VersionContorller::LocalFilePath(const std::string& localPath) {
+    return localConfigRootPath + "/" + PlatformName() + "/" + localPath;
+}
+
+void VersionContorller::Start(const std::string& serverRoot, const std::string& buildInRoot, const std::string& localRoot,
+                              OnProgress onProgress, OnError onError) {
+    buildInRootPath = buildInRoot;
+    localConfigRootPath = localRoot;
+    serverConfigRootPath = serverRoot;
+    needDownloadList.clear();
+    if (!RoutineHost::Start(CheckRoutine(serverRoot, onProgress, onError)) && onError) onError("No engine is running");
+}
+
+engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgress onProgress, OnError onError) {
+    const std::string& platform = PlatformName();
+    const std::string serverUrl = VersionFileName(serverRoot);
+    engine::Log::Info("server:" + serverUrl);
+
+    // 1. The server's version file. Only an http or https server is asked; an empty address means the
+    // game was set up without one.
+    std::string serverText;
+    std::shared_ptr<AssetConfig> serverConfig;
+    if (!engine::WebRequest::IsHttpUrl(serverRoot + "/")) {
+        std::string why = serverRoot.empty() ? "No file server address is set" : "Not an http or https address: " + serverRoot;
+        engine::Log::Error("下载服务器资源配置失败:" + why);
+    } else {
+        auto task = DownloadTask::Create(serverUrl);
+        task->Start();
+        co_await task->Wait();
+        if (task->error.empty()) {
+            engine::Log::Info("服务器资源配置:" + task->text);
+            // A text that is not a usable version file counts as not downloaded, so it never replaces
+            // the local one.
+            serverConfig = AssetConfig::Parse(task->text, serverUrl);
+            if (serverConfig) serverText = task->text;
+        } else {
+            engine::Log::Error("下载服务器资源配置失败:" + task->error);
+        }
+    }
+
+    // 2. What the device holds, and what shipped with the game.
+    const std::string localPath = VersionFileName(localConfigRootPath);
+    std::shared_ptr<AssetConfig> localConfig;
+    if (std::string text; assetfile::ReadAll(localPath, text)) localConfig = AssetConfig::Parse(text, localPath);
+
+    auto shipped = std::make_shared<ReadResult>();
+    const std::string shippedPath = VersionFileName(buildInRootPath);
+    co_await ReadShipped(shippedPath, shipped);
+    std::shared_ptr<AssetConfig> shippedConfig;
+    if (shipped->ok) shippedConfig = AssetConfig::Parse(shipped->text, shippedPath);
+    else engine::Log::Info("加载本地VersionConfig失败:" + shipped->error);
+    MergeShipped(localConfig, shippedConfig);
+
+    auto buildIn = std::make_shared<ReadResult>();
+    co_await ReadShipped(buildInRootPath + "/" + platform + "/" + platform + "_BuildIn.json", buildIn);
+    buildInFileList = buildIn->ok ? ParseBuildInList(buildIn->text) : std::map<std::string, std::string>{};
+
+    if (!localConfig) engine::Log::Info("加载本地VersionConfig失败:" + localPath);
+
+    // 3. The set to reach: the server's, unless the device already holds a newer one.
+    std::shared_ptr<AssetConfig> target = serverConfig ? serverConfig : localConfig;
+    if (target && localConfig && target->Version < localConfig->Version) target = localConfig;
+    if (target) versionStr = numfmt::Fixed(target->Version, 3);
+
+    std::vector<AssetItem> list = Repair(localConfig, target);
+    if (list.empty()) {
+        engine::Log::Info("不用更新");
+        if (onProgress) onProgress(1, 1);
+        co_return;
+    }
+    const int count = static_cast<int>(list.size());
+    if (onProgress) onProgress(0, count);
+    if (!serverText.empty()) {
+        std::string error;
+        if (!assetfile::WriteAtomic(localPath, serverText, error)) engine::Log::Error("存储失败:" + error);
+    }
+
+    // 4. The start-up files, in order; the first failure ends the check.
+    for (int i = 0; i < count; ++i) {
+        const AssetItem& item = list[static_cast<size_t>(i)];
+        std::string url = ServerFileUrl(item.HashName);
+        auto task = DownloadTask::Create(url);
+        task->expectedHash = item.HashName;
+        task->Start();
+        co_await task->Wait();
+        if (!task->error.empty()) {
+            engine::Log::Error("下载失败:" + task->error);
+            if (onError) onError(task->error);
+            co_return;
+        }
+        std::string error;
+        if (!assetfile::WriteAtomic(LocalFilePath(item.LocalPath), task->data, error)) {
+            engine::Log::Error("存储失败:" + error);
+            if (onError) onError(error);
+            co_return;
+        }
+        engine::Log::Info("下载成功：" + url);
+        if (onProgress) onProgress(i, count - 1);
+    }
+}
+
+std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConfig>& local,
+                                                 const std::shared_ptr<AssetConfig>& server) {
+    std::vector<AssetItem> out;
+    auto take = [&](const AssetItem& item) {
+        if (item.start) out.push_back(item);
+        else needDownloadList.push_back(item);
+    };
+    auto ships = [&](const AssetItem& item) {
+        auto it = buildInFileList.find(item.HashName);
+        return it != buildInFileList.end() && it->second == item.LocalPath;
+    };
+    if (!server) return out;
+    if (!local) {
+        for (const AssetItem& item : server->Assets) {
+            if (ships(item)) {
+                engine::Log::Info("包内存在文件:" + item.LocalPath);
+                continue;
+            }
+            take(item);
+        }
+        return out;
+    }
+    if (local->Platfrom != server->Platfrom) return out;
+    for (const AssetItem& item : server->Assets) {
+        bool known = std::any_of(local->Assets.begin(), local->Assets.end(), [&](const AssetItem& l) {
+            return l.HashName == item.HashName && l.LocalPath == item.LocalPath;
+        });
+        if (!known) {
+            take(item);
+            engine::Log::Info("配置不存在需要下载:" + item.LocalPath);
+            continue;
+        }
+        if (ships(item)) {
+            engine::Log::Info("包内存在文件:" + item.LocalPath);
+            continue;
+        }
+        std::string path = LocalFilePath(item.LocalPath);
+        if (!assetfile::Exists(path)) {
+            engine::Log::Info("文件不存在需要下载:" + item.LocalPath);
+            take(item);
+            continue;
+        }
+        // A file whose content no longer matches its hash name (a download of a changed file at the
+        // same path that failed after the version file was replaced, or a damaged disk) is fetched
+        // again instead of being trusted for ever.
+        std::string bytes;
+        if (IsMd5Name(item.HashName) && (!assetfile::ReadAll(path, bytes) || !ContentMatchesName(item.HashName, bytes))) {
+            engine::Log::Warning("文件校验失败需要下载:" + item.LocalPath);
+            take(item);
+        }
+    }
+    return out;
+}
+
+}  // namespace game
