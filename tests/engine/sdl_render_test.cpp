@@ -98,6 +98,20 @@ TEST_F(SdlScreenshotTest, GalleryPicturesEveryTemplateThenQuits) {
     fs::remove_all(content);
 }
 
+TEST_F(SdlScreenshotTest, AudioDeviceOpensOnTheDummyDriverAndReportsWhatItGot) {
+    engine::LogCapture cap;
+    engine::SdlOptions opt;
+    opt.offscreen = true;
+    auto backend = engine::CreateSdlBackend(opt);
+    ASSERT_TRUE(backend);
+    auto* sdl = dynamic_cast<engine::SdlBackend*>(backend.get());
+    ASSERT_TRUE(sdl->audio().isOpen());
+    EXPECT_TRUE(cap.ContainsSubstring("Audio device (dummy): " + std::to_string(sdl->audio().sampleRate()) + " Hz, 2 channels, " +
+                                      std::to_string(sdl->audio().bufferFrames()) + " frames per buffer (asked 512, "));
+    EXPECT_EQ(sdl->audio().sampleRate(), 48000);
+    EXPECT_EQ(sdl->screenWidth() * 16, sdl->screenHeight() * 9);
+}
+
 // Draws the frame's list with SdlRenderer into a 720×1280 software surface and reads its pixels.
 class SdlPixelTest : public EngineTest {
 protected:
