@@ -130,7 +130,7 @@ TEST(BattleRun, AutoPlayLoopsThreeTimesFasterEachPass) {
     const int32_t pressesPerLoop = tiles + doubles;  // a double is pressed once per block
     EXPECT_GE(score->Combo(), 2 * pressesPerLoop);
     EXPECT_EQ(battle.effects().misses.size(), 0u);
-    EXPECT_GE(battle.battle().frameClock, 0.0f);
+    EXPECT_NEAR(DataMonitorCenter::Instance().GetAs<float>("BattleRunFPS").value_or(0.0f), 58.0f, 0.01f);
     EXPECT_EQ(DataMonitorCenter::Instance().GetAs<int>("BattleMedal").value_or(-1), 5) << "two passes done: medal 5";
 }
 
@@ -309,7 +309,14 @@ TEST(BattleRun, OnlyARunPausesAndOnlyAPauseResumes) {
     EXPECT_EQ(battle.state(), BattleState::Pause);
     pause(false);
     EXPECT_EQ(battle.state(), BattleState::ReStart);
-    ASSERT_TRUE(battle.RunUntilState(BattleState::Die, 800) || battle.state() == BattleState::ReStart);
+    // The head tile waits on the judge line until it is pressed; then the run goes on.
+    battle.RunUntil([] { return false; }, 30);
+    EXPECT_EQ(battle.state(), BattleState::ReStart);
+    BattleRunController& run = battle.run();
+    EXPECT_NEAR(run.GetHeadNodeOffset(), battle.battle().judgeLineOffset, 1e-4f);
+    const int32_t lane = run.GetNode(run.GetHeadNodeIndex())->NodeData->blocks[0].trackId;
+    battle.Tap(2, HeadlessBattle::Pixel(lane, 0.22f));
+    EXPECT_TRUE(battle.RunUntilState(BattleState::Run, 3));
 }
 
 TEST(BattleRun, AnErrorPlaysOnceAndLeadsToDeath) {
