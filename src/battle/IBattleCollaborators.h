@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/BattlePlayMode.h"
+#include "battle/BattlePreloader.h"  // PreloadState
 #include "battle/IBattleCmdContext.h"
 #include "battle/ScoreJudgeRow.h"
 #include "battle/VexaBattleData.h"
@@ -22,8 +23,6 @@ namespace game {
 
 class BattleMainController;
 class BattleScoreCollector;
-
-enum class PreloadState : int32_t { Undefine = 0, Loading = 1, Error = 2, Loaded = 3 };
 
 // The battle preloader as the controller reads it: tuning values, the chart and the score collector.
 class IBattlePreloader {

@@ -9,6 +9,7 @@
 
 #include "app/DataMonitorCenter.h"
 #include "battle/BattleCmds.h"
+#include "battle/BattlePreloaderAdapter.h"
 #include "battle/DisplayTranslateCalc.h"
 #include "engine/core/Log.h"
 #include "engine/system/Paths.h"
@@ -420,6 +421,34 @@ TEST(BattleRun, ProgressMovesTheBackgroundPhaseForwardOnly) {
     battle.Frame();
     EXPECT_EQ(battle.services().background->phases, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(battle.battle().phase, 2);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(BattleRun, TheRealPreloaderIsReadThroughTheAdapter) {
+    engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
+    BattlePreloader* preloader = engine::GameObject::Create("preloader")->AddComponent<BattlePreloader>();
+    preloader->displayLength = 5.0f;
+    preloader->judgeLineOffset = 0.25f;
+    preloader->reliveCount = 3;
+    preloader->reliveSlowDownDuration = 2.0f;
+    preloader->levelId = 4;
+    preloader->loadState = PreloadState::Loaded;
+    preloader->battleData = MakeChart({{PlayNodeType::Single, {0}, 0.0f, 1.0f}});
+    BattlePreloaderAdapter adapter(*preloader);
+    EXPECT_FLOAT_EQ(adapter.GetDisplayLength(), 5.0f);
+    EXPECT_FLOAT_EQ(adapter.GetJudgeLineOffset(), 0.25f);
+    EXPECT_EQ(adapter.GetReliveCount(), 3);
+    EXPECT_FLOAT_EQ(adapter.GetReliveSlowDownDuration(), 2.0f);
+    EXPECT_EQ(adapter.GetLevelId(), 4);
+    EXPECT_EQ(adapter.GetLoadState(), PreloadState::Loaded);
+    EXPECT_EQ(adapter.GetBattleData(), preloader->battleData);
+    EXPECT_EQ(adapter.GetScoreCollector(), nullptr);
+    EXPECT_EQ(adapter.GetMusicSource(), nullptr) << "no song loaded yet";
 }
 
 }  // namespace
