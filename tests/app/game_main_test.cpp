@@ -94,8 +94,10 @@ TEST_F(GameMainTest, FirstTimePlayerGoesStraightIntoSongOne) {
 
 TEST_F(GameMainTest, ReturningPlayerGoesToTheMainScene) {
     GameMain* gm = Boot(AssetLoadPath::StreamingAsset);
-    Frames(1);
-    PlayerDataMgr::singleton()->EnterStage(1);
+    // The manifest answers on a later frame; the song table is there before EnterGame runs.
+    for (int i = 0; i < 10 && !TableMgr::singleton()->GetMusicTable().GetItemByID(1); ++i) Frames(1);
+    ASSERT_TRUE(PlayerDataMgr::singleton()->EnterStage(1));
+    ASSERT_NE(PlayerDataMgr::singleton()->GetStageData(1), nullptr);
     Frames(72);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene");
     EXPECT_EQ(windows.opened.back(), "MainUI");
