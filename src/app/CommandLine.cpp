@@ -90,7 +90,8 @@ Options:
       --data-dir DIR   where progress and settings are kept
                        (default: $TILES_DATA_DIR, else $XDG_DATA_HOME/tiles, else ~/.local/share/tiles)
       --content-dir DIR  the installed content (default: $TILES_CONTENT_DIR, else the source tree's content/)
-      --screenshot FILE.png  draw with the offscreen video driver and write the last frame as PNG
+      --screenshot FILE.png  draw with the offscreen video driver, write frame 10 (or frame N of
+                       --frames N) as PNG and exit; with --gallery, one picture per template
       --gallery        show every template of the built-in resources one after another
       --fullscreen     start in fullscreen
       --offline        behave as if there were no network

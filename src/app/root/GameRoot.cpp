@@ -3,7 +3,10 @@
 #include "app/root/Config.h"
 #include "app/root/GameMain.h"
 #include "battle/BattleResComponents.h"
+#include <algorithm>
+
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -16,8 +19,18 @@
 
 namespace game {
 
+engine::SdlOptions SdlOptionsFor(const CommandLine& cl) {
+    engine::SdlOptions opt;
+    opt.fullscreen = cl.fullscreen;
+    if (cl.screenshot) opt.screenshotPath = *cl.screenshot;  // offscreen, 720×1280, software
+    if (cl.frames && cl.screenshot) opt.screenshotFrame = std::max(1, *cl.frames);
+    return opt;
+}
+
 std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl) {
-    if (!cl.headless) engine::Log::Info("tiles: this build has no window yet; running headless");
+    if (cl.headless) return std::make_unique<engine::HeadlessBackend>();
+    if (auto backend = engine::CreateSdlBackend(SdlOptionsFor(cl))) return backend;
+    engine::Log::Warning("tiles: no window could be opened; running headless");
     return std::make_unique<engine::HeadlessBackend>();
 }
 
@@ -36,6 +49,11 @@ void RegisterGameScenes() {
 }
 
 void BootGame(engine::Engine& eng, const CommandLine& cl) {
+    if (cl.gallery) {
+        RegisterGameComponents();
+        engine::StartGallery(eng, SdlOptionsFor(cl));
+        return;
+    }
     engine::Log::Info("tiles: content from " + engine::Paths::contentPath() + ", progress in " +
                       engine::Paths::persistentDataPath());
     if (auto seed = engine::Random::seed()) engine::Log::Info("tiles: random seed " + std::to_string(*seed));

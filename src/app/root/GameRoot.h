@@ -5,10 +5,12 @@
 
 #include "app/CommandLine.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Engine.h"
 
 namespace game {
 
+engine::SdlOptions SdlOptionsFor(const CommandLine& cl);
 // The headless backend with --headless (or when no window can be had); the SDL window otherwise.
 std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl);
 // Registers the scenes and component types and creates the root object.
