@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,4 +196,16 @@ TEST_F(LifecycleTest, QuitEventReachesComponentsAndListeners) {
     eng->RaiseQuit();
     EXPECT_EQ(q->quits, 1);
     EXPECT_EQ(listener, 1);
+}
+
+TEST_F(LifecycleTest, AThrowingComponentIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("bad data"); }
+    };
+    GameObject::Create("broken")->AddComponent<Thrower>();
+    auto* after = GameObject::Create("fine")->AddComponent<Probe>();
+    LogCapture cap;
+    Frames(2);
+    EXPECT_EQ(after->update, 2);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Update of broken failed: bad data"));
 }

@@ -46,7 +46,8 @@ std::vector<std::shared_ptr<Voice>> AudioSystem::Voices() {
 void AudioSystem::Advance(double dt) {
     if (S().pause) return;
     for (auto& v : Voices()) {
-        if (!v->playing || v->paused || !v->clip) continue;
+        auto clip = v->clip.load();
+        if (!v->playing || v->paused || !clip) continue;
         double step = dt;
         double delay = v->delay;
         if (delay > 0) {
@@ -57,8 +58,8 @@ void AudioSystem::Advance(double dt) {
             step -= delay;
             v->delay = 0;
         }
-        double pos = v->position + static_cast<double>(v->pitch) * v->clip->frequency * step;
-        double len = v->clip->samples();
+        double pos = v->position + static_cast<double>(v->pitch) * clip->frequency * step;
+        double len = clip->samples();
         if (pos >= len) {
             if (v->loop && len > 0) {
                 pos = std::fmod(pos, len);
@@ -88,7 +89,7 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::Awake() {
-    if (playOnAwake && voice_->clip) Play();
+    if (playOnAwake && voice_->clip.load()) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -99,7 +100,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
 }
 
 void AudioSource::Play() {
-    if (!voice_->clip) return;
+    if (!voice_->clip.load()) return;
     voice_->delay = 0;
     voice_->paused = false;
     if (!voice_->playing) voice_->position = voice_->position.load();
@@ -107,7 +108,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayDelayed(float delay) {
-    if (!voice_->clip) return;
+    if (!voice_->clip.load()) return;
     voice_->delay = std::max(0.0f, delay);
     voice_->paused = false;
     voice_->playing = true;
@@ -131,19 +132,22 @@ bool AudioSource::isPlaying() const { return voice_->playing && !voice_->paused;
 double AudioSource::exactSamples() const { return AudioSystem::ReadPosition(*voice_); }
 
 float AudioSource::time() const {
-    if (!voice_->clip || voice_->clip->frequency <= 0) return 0;
-    return static_cast<float>(exactSamples() / voice_->clip->frequency);
+    auto clip = voice_->clip.load();
+    if (!clip || clip->frequency <= 0) return 0;
+    return static_cast<float>(exactSamples() / clip->frequency);
 }
 
 void AudioSource::SetTime(float seconds) {
-    if (!voice_->clip) return;
-    SetTimeSamples(static_cast<int>(seconds * static_cast<float>(voice_->clip->frequency)));
+    auto clip = voice_->clip.load();
+    if (!clip) return;
+    SetTimeSamples(static_cast<int>(seconds * static_cast<float>(clip->frequency)));
 }
 
 int AudioSource::timeSamples() const { return static_cast<int>(exactSamples()); }
 
 void AudioSource::SetTimeSamples(int frames) {
-    int len = voice_->clip ? voice_->clip->samples() : 0;
+    auto clip = voice_->clip.load();
+    int len = clip ? clip->samples() : 0;
     voice_->position = static_cast<double>(std::clamp(frames, 0, std::max(0, len - 1)));
     voice_->publishedAt = 0;
 }

@@ -13,7 +13,8 @@
 namespace engine {
 
 struct Voice {
-    std::shared_ptr<AudioClip> clip;
+    // Read by the mixer thread while the game may swap it, hence atomic.
+    std::atomic<std::shared_ptr<AudioClip>> clip;
     std::atomic<bool> playing{false};
     std::atomic<bool> paused{false};
     std::atomic<double> position{0};  // in frames of the clip
@@ -59,7 +60,7 @@ public:
     AudioSource();
     ~AudioSource() override;
 
-    std::shared_ptr<AudioClip> clip() const { return voice_->clip; }
+    std::shared_ptr<AudioClip> clip() const { return voice_->clip.load(); }
     void SetClip(std::shared_ptr<AudioClip> c);
     float volume() const { return voice_->volume; }
     void SetVolume(float v) { voice_->volume = v < 0 ? 0 : (v > 1 ? 1 : v); }

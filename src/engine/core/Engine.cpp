@@ -114,6 +114,19 @@ void Engine::RaisePause(bool pause) {
 
 // --- components --------------------------------------------------------------------------------
 
+// A component that throws is logged and the frame goes on with the next one: one broken object must not
+// take the whole game down. The no-throw path costs nothing.
+template <class Fn>
+void Engine::Guarded(Component* c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string(hook) + " of " + c->gameObject()->name + " failed: " + ex.what());
+    } catch (...) {
+        Log::Error(std::string(hook) + " of " + c->gameObject()->name + " failed");
+    }
+}
+
 void Engine::RegisterComponent(Component* c) {
     c->engine_ = this;
     c->engineIndex_ = components_.size();
@@ -138,7 +151,7 @@ void Engine::StartComponents() {
         if (c && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             --unstarted_;
-            c->Start();
+            Guarded(c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -150,8 +163,8 @@ void Engine::UpdateComponents(bool late) {
         Component* c = components_[i];
         if (!c) continue;
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
-        if (late) c->LateUpdate();
-        else c->Update();
+        if (late) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+        else Guarded(c, "Update", [c] { c->Update(); });
     }
 }
 
@@ -288,7 +301,7 @@ void Engine::RunInvokes() {
     }
     std::stable_sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) { return a.due < b.due; });
     for (auto& e : due)
-        if (e.owner) e.fn();
+        if (Component* owner = e.owner.get()) Guarded(owner, "Invoke", e.fn);
 }
 
 // --- scenes --------------------------------------------------------------------------------------

@@ -106,6 +106,8 @@ private:
     };
     void Collect(GameObject* go, int order, std::vector<DrawItem>& out);
     std::vector<DrawItem> drawItems_;
+    template <class Fn>
+    void Guarded(Component* c, const char* hook, Fn&& fn);
     void CompleteSceneLoads();
     void StartComponents();
     void UpdateComponents(bool late);
