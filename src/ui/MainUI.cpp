@@ -1,0 +1,98 @@
+#include "ui/MainUI.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Text.h"
+#include "engine/render/VerticalLayoutGroup.h"
+#include "progress/PlayerDataMgr.h"
+#include "resources/ResourceMgr.h"
+#include "tables/TableMgr.h"
+#include "ui/SongUI.h"
+#include "ui/UiRefs.h"
+#include "ui/UiServices.h"
+
+namespace game {
+
+void MainUI::OnOpen(const UIParam&) {
+    PlayerDataMgr* player = PlayerDataMgr::singleton();
+    TableMgr* tables = TableMgr::singleton();
+    if (auto* t = starTxt.get()) t->SetText(std::to_string(player ? player->GetTotalStarCount() : 0));
+    if (auto* t = crownTxt.get()) t->SetText(std::to_string(player ? player->GetTotalCrownCount() : 0));
+
+    if (player) songID = player->DB().curStageID;
+    PlayPreview();
+
+    if (!tables) return;
+    int focusIndex = -1;
+    float entryHeight = 0;
+    engine::VerticalLayoutGroup* list = songRoot.get();
+    ResourceMgr* resources = ResourceMgr::singleton();
+    int index = 0;
+    for (Music_TableItem* row : tables->MusicTable.Items()) {
+        engine::GameObject* item =
+            resources && list ? resources->AddGameInstanceAsSubObject(SONG_ITEM_PATH, list->gameObject()) : nullptr;
+        SongUI* entry = item ? item->GetComponent<SongUI>() : nullptr;
+        if (entry) entry->Init(row, this);
+        if (player && row->id == player->EnterStageID) {
+            focusIndex = index;
+            if (item && item->rectTransform()) entryHeight = item->rectTransform()->rect().height;
+        }
+        ++index;
+    }
+    if (auto* end = listEnd.get()) end->transform().SetAsLastSibling();
+
+    if (focusIndex > 0 && list) {
+        float offset = focusOffset + (entryHeight + list->spacing) * static_cast<float>(focusIndex) + list->paddingTop;
+        engine::RectTransform* rt = list->rectTransform();
+        if (rt && offset + rt->anchoredPosition.y > 0) rt->anchoredPosition.y += offset;
+    }
+}
+
+void MainUI::PlayPreview() {
+    TableMgr* tables = TableMgr::singleton();
+    const Music_TableItem* row = tables ? tables->MusicTable.GetItemByID(songID) : nullptr;
+    if (!row) return;
+    const std::string path = row->mp3();
+    engine::Ref<engine::AudioSource> source = audioCom;
+    auto play = [source, path] {
+        auto clip = UiServices::Get().LoadClip(path);
+        engine::AudioSource* audio = source.get();
+        if (!audio || !clip) return;
+        audio->SetClip(clip);
+        audio->Play();
+    };
+    if (UiServices::Get().CheckNeedDownload(path)) {
+        auto done = std::make_shared<bool>(false);
+        // A failed download has no handler: the preview just stays silent.
+        UiServices::Get().StartDownload(
+            path,
+            [play, done](float progress) {
+                if (progress >= 1.0f && !*done) {
+                    *done = true;
+                    play();
+                }
+            },
+            [](const std::string&) {});
+    } else {
+        play();
+    }
+}
+
+void MainUI::OnSelectSong() {
+    refs::SetActive(mask, true);
+    if (auto* audio = audioCom.get()) audio->Stop();
+}
+
+void MainUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& r) {
+    LoadWindowSettings(s);
+    refs::Read(s, "starTxt", r, starTxt);
+    refs::Read(s, "crownTxt", r, crownTxt);
+    refs::Read(s, "mask", r, mask);
+    refs::Read(s, "songRoot", r, songRoot);
+    refs::Read(s, "listEnd", r, listEnd);
+    refs::Read(s, "audioCom", r, audioCom);
+    settings::Read(s, "focusOffset", focusOffset);
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+// One entry of the song list: the song, its best score and medals, and a start button whose face
+// and action follow how the song is unlocked (play, video, gold, or locked until enough stars).
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class MainUI;
+class MedalUISetter;
+class Music_TableItem;
+
+class SongUI : public engine::Component {
+public:
+    // What the start button does.
+    enum class StartAction { None, Normal, Video, Gold, Locked };
+
+    engine::Ref<engine::Button> startBtn;
+    engine::Ref<engine::Text> nameTxt, singerTxt, sorceTxt, priceTxt, unlockTxt;
+    engine::Ref<engine::Image> iconImg;
+    engine::Ref<engine::GameObject> playBtn, adBtn, goldBtn, btnEffect, newUnlockFlag, lockObj;
+    engine::Ref<MedalUISetter> medalSetter;
+
+    const Music_TableItem* musicRes = nullptr;
+    engine::Ref<MainUI> mainUI;
+    std::string from;
+
+    void Init(const Music_TableItem* row, MainUI* main);
+    StartAction Action() const { return action_; }
+
+    // The start actions (the button calls the one Init chose).
+    void StartNormal();
+    void StartGold();
+    void StartVideo();
+
+    void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
+
+private:
+    void SetIcon();
+    void Attach(StartAction action);
+    void StartSong();
+    StartAction action_ = StartAction::None;
+};
+
+}  // namespace game
