@@ -6,9 +6,12 @@
 // the row class and every cell converts) must write itself back as a text that reads again to the
 // same rows, and writing that second table must give the very same text. A table that logged errors
 // is exempt: its rows hold defaults where cells did not convert, and two rows may then share a key.
+// So is one whose ids are written alike although their texts differ ("05" and "5" are two rows when
+// read, one id when written back).
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -62,6 +65,12 @@ void ReadTyped(std::string_view text, bool replaceEnter) {
 
     if (!clean) return;
     const std::string written = table.makeTableString();
+    std::set<std::string> writtenIds;
+    for (const auto& [key, row] : table.ItemDic()) {
+        const std::string line = table.makeItemString(key);
+        if (!line.empty()) writtenIds.insert(line.substr(0, line.find('\t')));
+    }
+    if (writtenIds.size() != rowCount) return;
     game::Table<T> again;
     fuzz::Require(again.ReadFromString("Fuzz", written, replaceEnter), "a written table reads back");
     fuzz::Require(again.Items().size() == rowCount, "a written table keeps its rows");
