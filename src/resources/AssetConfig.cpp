@@ -78,6 +78,8 @@ std::map<std::string, std::string> ParseBuildInList(const std::string& text) {
 
 bool IsSafeLocalPath(const std::string& path) {
     if (path.empty() || path.size() > 1024 || path.front() == '/') return false;
+    // Names ending in ".part" are where downloads in progress are written.
+    if (path.size() >= 5 && path.compare(path.size() - 5, 5, ".part") == 0) return false;
     size_t start = 0;
     while (true) {
         size_t end = path.find('/', start);

@@ -34,7 +34,7 @@ struct AssetConfig {
 std::map<std::string, std::string> ParseBuildInList(const std::string& text);
 
 // A relative path of plain parts joined by "/": no "..", ".", empty part, backslash, colon, control
-// character or leading "/".
+// character or leading "/", and not ending in ".part" (a download in progress).
 bool IsSafeLocalPath(const std::string& path);
 // One name part usable in an address and as a file name: letters, digits, '.', '_' and '-'.
 bool IsSafeHashName(const std::string& name);

@@ -89,6 +89,12 @@ void VersionContorller::Start(const std::string& serverRoot, const std::string& 
     localConfigRootPath = localRoot;
     serverConfigRootPath = serverRoot;
     needDownloadList.clear();
+    if (localRoot.empty()) {
+        // Without a writable folder every local path would start at the file system's root.
+        engine::Log::Error("下载失败:No writable folder is set");
+        if (onError) onError("No writable folder is set");
+        return;
+    }
     if (!RoutineHost::Start(CheckRoutine(serverRoot, onProgress, onError)) && onError) onError("No engine is running");
 }
 

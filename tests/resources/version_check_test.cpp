@@ -104,6 +104,12 @@ TEST_F(DownloadTest, NothingAnywhereIsNothingToDo) {
     EXPECT_EQ(check.progress, (std::vector<std::pair<int, int>>{{1, 1}}));
     EXPECT_TRUE(cap.Contains(LogLevel::Info, "加载本地VersionConfig失败:" + LocalVersionFile().string()));
     EXPECT_EQ(VersionContorller::versionStr, "1.0");
+
+    // No writable folder: nothing is read or written at the file system's root.
+    std::vector<std::string> errors;
+    VersionContorller::Start("http://127.0.0.1:9", shipped.string(), "", nullptr,
+                             [&](const std::string& e) { errors.push_back(e); });
+    EXPECT_EQ(errors, std::vector<std::string>{"No writable folder is set"});
 }
 
 TEST_F(DownloadTest, WithoutNetworkATaskGivesUpAfterThreeSeconds) {
@@ -140,7 +146,7 @@ TEST_F(DownloadTest, SmoothTaskEasesToOneBeforeItIsDone) {
 
 TEST(AssetNames, SafeLocalPathsAndHashNames) {
     for (const char* ok : {"Art/Config.json", "Art/0a1b", "a", "Art/sub/x.y"}) EXPECT_TRUE(game::IsSafeLocalPath(ok)) << ok;
-    for (const char* bad : {"", "/abs", "..", "../x", "Art/../x", "Art/..", "./x", "Art//x", "Art/", "Art\\x", "C:x", "Art/\n"})
+    for (const char* bad : {"", "/abs", "..", "../x", "Art/../x", "Art/..", "./x", "Art//x", "Art/", "Art\\x", "C:x", "Art/\n", "Art/x.part"})
         EXPECT_FALSE(game::IsSafeLocalPath(bad)) << bad;
     for (const char* ok : {"e778328c8f65ce80c604e8732fb75548", "name.v2_x-1"}) EXPECT_TRUE(game::IsSafeHashName(ok)) << ok;
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a?b", "a#b", "a b", "a%2e"}) EXPECT_FALSE(game::IsSafeHashName(bad)) << bad;
