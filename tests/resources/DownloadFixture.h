@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/net/WebRequest.h"
 #include "engine/system/Device.h"
 #include "resources/AssetConfig.h"
 #include "resources/LocalHttpServer.h"
@@ -60,6 +61,7 @@ protected:
         Ship(v1());
     }
     void TearDown() override {
+        engine::WebRequest::AbortAll();  // no callback of this test may run in the next one
         http.reset();
         game::VersionContorller::ResetForTests();
         engine::Device::ResetForTests();

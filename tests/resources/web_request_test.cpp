@@ -118,4 +118,12 @@ TEST_F(WebRequestTest, RoutineAwaitsAndAbortEndsARequest) {
     EXPECT_TRUE(hang->isDone());
     EXPECT_EQ(hang->error(), "Request aborted");
     EXPECT_EQ(WebRequest::ActiveCount(), 0u);
+
+    auto a = Send(http->base() + "/hang", 0);
+    auto b = Send("ftp://127.0.0.1/x");
+    EXPECT_EQ(WebRequest::ActiveCount(), 2u);
+    WebRequest::AbortAll();
+    EXPECT_TRUE(a->isDone() && b->isDone());
+    EXPECT_EQ(a->error(), "Request aborted");
+    EXPECT_EQ(WebRequest::ActiveCount(), 0u);
 }

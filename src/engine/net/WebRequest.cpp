@@ -189,6 +189,13 @@ size_t WebRequest::ActiveCount() {
     return m.active.size() + m.failedToStart.size();
 }
 
+void WebRequest::AbortAll() {
+    auto& m = WebRequestMulti::Instance();
+    auto all = m.active;
+    all.insert(all.end(), m.failedToStart.begin(), m.failedToStart.end());
+    for (auto& r : all) r->Abort();
+}
+
 void WebRequest::PollAll() {
     auto& m = WebRequestMulti::Instance();
     // Callbacks may send new requests, so the lists are taken out before anything is reported.

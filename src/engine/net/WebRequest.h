@@ -62,6 +62,8 @@ public:
     static void PollAll();
     // Requests sent and not yet completed.
     static size_t ActiveCount();
+    // Aborts every request in flight (shutting down, or a test leaving its engine).
+    static void AbortAll();
     // True when the address is an http or https URL with a host part.
     static bool IsHttpUrl(const std::string& url);
 
