@@ -1,6 +1,6 @@
 // VersionContorller::DownloadTask: one file fetched with retries, its progress eased for the bars.
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
@@ -11,10 +11,12 @@
 namespace game {
 namespace {
 
+// Seven significant digits, as the phone build wrote a float into a log line ("0.06", not
+// "0.060000002").
 std::string FloatText(float value) {
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
+    std::snprintf(buffer, sizeof(buffer), "%.7g", static_cast<double>(value));
+    return buffer;
 }
 
 }  // namespace
