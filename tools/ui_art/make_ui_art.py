@@ -290,8 +290,8 @@ def word(c, text, cx, cy, cell, color):
 def judge(name, text, top, bottom):
     w, h = 340, 96
     c = Canvas(w, h)
-    word(c, text, w / 2 + 3, h / 2 + 4, 9, rgb("000000", 0.35))
-    word(c, text, w / 2, h / 2, 9, vgrad(top, bottom, h))
+    word(c, text, w / 2 + 3, h / 2 + 4, 7, rgb("000000", 0.35))
+    word(c, text, w / 2, h / 2, 7, vgrad(top, bottom, h))
     c.save(name)
 
 
