@@ -1,0 +1,104 @@
+#include "battle_view/BattlePlayMode_Normal.h"
+
+#include <algorithm>
+
+#include "ui/BattleEndUI.h"
+
+namespace game {
+
+BattlePlayMode_Normal::BattlePlayMode_Normal(BattleMainController& controller, IBattleModeWindows* modeWindows,
+                                             IBattleModeRecords* modeRecords)
+    : battle(controller), windows(modeWindows), records(modeRecords) {}
+
+int32_t BattlePlayMode_Normal::LevelId() const {
+    IBattlePreloader* preloader = battle.Preloader();
+    return preloader ? preloader->GetLevelId() : 0;
+}
+
+int32_t BattlePlayMode_Normal::Score() const {
+    BattleScoreCollector* score = battle.ScoreCollector();
+    return score ? score->Score() : 0;
+}
+
+void BattlePlayMode_Normal::OnCreate(int32_t musicId) {
+    medalProcess.SetProcess(0.0f);
+    if (records) records->Report_EventLevelStart(musicId);
+}
+
+void BattlePlayMode_Normal::InsertStartNode(VexaBattleData& battleData, float displayLength, float judgeLineOffset) {
+    if (battleData.phases.empty()) return;
+    VexaScorePhaseData& first = *battleData.phases.front();
+    if (!first.nodes.empty() && first.nodes.front()->type == PlayNodeType::Start) first.nodes.erase(first.nodes.begin());
+    auto start = std::make_unique<VexaPlayNodeData>();
+    start->type = PlayNodeType::Start;
+    start->phaseData = &first;
+    start->blocks.push_back(VexaBlockData{1, first.start - displayLength + judgeLineOffset, 1.0f});
+    first.nodes.insert(first.nodes.begin(), std::move(start));
+    first.RenumberNodes();
+}
+
+void BattlePlayMode_Normal::OnInit(VexaBattleData& battleData, float displayLength, float judgeLineOffset) {
+    InsertStartNode(battleData, displayLength, judgeLineOffset);
+    if (!windows) return;
+    windows->Open("BattleStartUI", UIParam(static_cast<int>(LevelId())));
+    windows->Open("BattleUI", UIParam());
+    windows->Open("BattleScoreUI", UIParam());
+}
+
+void BattlePlayMode_Normal::OnEndToStartInit(VexaBattleData&, int32_t loopCount) { medalProcess.loopCount = loopCount; }
+
+void BattlePlayMode_Normal::PrepareBehaviour(float) {
+    if (BattleInputChecker* input = battle.InputChecker()) input->Update();
+}
+
+void BattlePlayMode_Normal::RunBehaviour(float, float) {
+    if (BattleRunController* run = battle.RunController()) medalProcess.SetProcess(run->Progress());
+}
+
+void BattlePlayMode_Normal::OnPause(bool isPause, BattleState state) {
+    if (isPause && state == BattleState::Run) {
+        battle.SwitchState(BattleState::Pause);
+    } else if (!isPause && state == BattleState::Pause) {
+        battle.SwitchState(BattleState::ReStart);
+    }
+}
+
+void BattlePlayMode_Normal::OnEnd() {
+    if (windows) {
+        windows->Close("BattleUI");
+        windows->Close("BattleScoreUI");
+    }
+    const int32_t level = LevelId();
+    const int32_t medal = medalProcess.medal;
+    const int32_t score = Score();
+    if (records) {
+        records->Report_EventLevelFinish(level, std::clamp(medal, 0, 3), battle.ReliveCounter(), std::clamp(medal - 3, 0, 3));
+    }
+    // The result window reads the stored best, so it opens before this result is stored.
+    if (windows) windows->Open("BattleEndUI", UIParam(BattleEndUI::InputData{level, score, medal}));
+    if (records) records->FinishStage(true, score, medal);
+}
+
+void BattlePlayMode_Athletics::OnInit(VexaBattleData& battleData, float displayLength, float judgeLineOffset) {
+    InsertStartNode(battleData, displayLength, judgeLineOffset);
+    if (!windows) return;
+    windows->Open("BattleUI", UIParam());
+    windows->Open("BattleScoreUI", UIParam());
+}
+
+void BattlePlayMode_Athletics::OnEnd() { ReportAndShowResult(); }
+
+void BattlePlayMode_Athletics::ReportAndShowResult() {
+    if (windows) {
+        windows->Close("BattleUI");
+        windows->Close("BattleScoreUI");
+    }
+    const int32_t level = LevelId();
+    const int32_t medal = medalProcess.medal;
+    if (records) {
+        records->Report_EventLevelFinish(level, std::clamp(medal, 0, 3), battle.ReliveCounter(), std::clamp(medal - 3, 0, 3));
+    }
+    if (windows) windows->Open("BattleEndUI", UIParam(BattleEndUI::InputData{level, Score(), medal}));
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The play mode of every battle: the start tile in front of the chart (pressed to begin), the battle
+// windows, medals from progress through the endless passes, pause only from a running battle, and at
+// the end the reported and stored result.
+#include "battle/BattleMainController.h"
+#include "battle/BattlePlayMode.h"
+#include "battle/BattleScoreCollector.h"
+#include "battle_view/BattleModePorts.h"
+
+namespace game {
+
+class BattlePlayMode_Normal : public BattlePlayMode {
+public:
+    // windows and records may be null (nothing is opened or written then).
+    BattlePlayMode_Normal(BattleMainController& controller, IBattleModeWindows* windows, IBattleModeRecords* records);
+
+    void OnCreate(int32_t musicId) override;
+    void OnInit(VexaBattleData& battleData, float displayLength, float judgeLineOffset) override;
+    void OnEndToStartInit(VexaBattleData& battleData, int32_t loopCount) override;
+    void PrepareBehaviour(float dt) override;
+    void RunBehaviour(float dt, float db) override;
+    void OnPause(bool isPause, BattleState state) override;
+    void OnEnd() override;
+
+    int32_t Medal() const { return medalProcess.medal; }
+    int32_t LoopCount() const { return medalProcess.loopCount; }
+
+    // Puts a fresh start tile at the front of the first phase (replacing one already there): lane 1,
+    // length 1, as far before the phase's start as the lead-in scrolls.
+    static void InsertStartNode(VexaBattleData& battleData, float displayLength, float judgeLineOffset);
+
+protected:
+    int32_t LevelId() const;
+    int32_t Score() const;
+
+    BattleMainController& battle;
+    IBattleModeWindows* windows;
+    IBattleModeRecords* records;
+    // Holds the mode's medal and loopCount.
+    BattleMedalProcess medalProcess;
+};
+
+// Athletics: the same run, without a start card, and nothing stored in the song records (there is no
+// athletics record to keep); the result window and the analytics finish event still come.
+class BattlePlayMode_Athletics : public BattlePlayMode_Normal {
+public:
+    using BattlePlayMode_Normal::BattlePlayMode_Normal;
+
+    void OnInit(VexaBattleData& battleData, float displayLength, float judgeLineOffset) override;
+    void OnEnd() override;
+
+private:
+    void ReportAndShowResult();
+};
+
+}  // namespace game
