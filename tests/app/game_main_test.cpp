@@ -19,17 +19,30 @@
 #include "resources/BResources.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
+#include "ui/UIAdapters.h"
+#include "ui/UIMgr.h"
 
 using namespace game;
 
 namespace {
+// Records what the start-up asks of the windows and passes it on to the real window manager.
 struct FakeWindows : IRootWindows {
     std::vector<std::string> opened;
     std::vector<std::pair<int, int>> progress;
     int updates = 0;
-    void Update() override { ++updates; }
-    void Open(const std::string& name) override { opened.push_back(name); }
-    void SetLoginProgress(int done, int total) override { progress.push_back({done, total}); }
+    UIRootWindows real;
+    void Update() override {
+        ++updates;
+        real.Update();
+    }
+    void Open(const std::string& name) override {
+        opened.push_back(name);
+        real.Open(name);
+    }
+    void SetLoginProgress(int done, int total) override {
+        progress.push_back({done, total});
+        real.SetLoginProgress(done, total);
+    }
 };
 
 // Boots the root on the shipped content with a private progress folder.
@@ -69,12 +82,13 @@ TEST_F(GameMainTest, ServicesAreRegisteredInOrderAfterTheRegistry) {
         order.insert(order.begin(), stack.top());
         stack.pop();
     }
-    ASSERT_EQ(order.size(), 8u) << "SingletonMgr is not on its own stack; the window manager is not built yet";
+    ASSERT_EQ(order.size(), 9u) << "SingletonMgr is not on its own stack";
     EXPECT_EQ(order[0], InternetMgr::singleton());
     EXPECT_EQ(order[2], static_cast<ISingleton*>(ResourceMgr::singleton()));
     EXPECT_EQ(order[5], TableMgr::singleton());
     EXPECT_EQ(order[6], PlayerDataMgr::singleton());
-    EXPECT_EQ(order[7], InternalPushMgr::singleton());
+    EXPECT_EQ(order[7], UIMgr::singleton());
+    EXPECT_EQ(order[8], InternalPushMgr::singleton());
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
 }
 
@@ -84,9 +98,10 @@ TEST_F(GameMainTest, FirstTimePlayerGoesStraightIntoSongOne) {
     EXPECT_EQ(windows.opened, (std::vector<std::string>{"LoginUI"}));
     EXPECT_EQ(windows.progress, (std::vector<std::pair<int, int>>{{1, 1}})) << "no version check without Persistent";
     ASSERT_NE(TableMgr::singleton()->GetMusicTable().GetItemByID(1), nullptr) << "tables load from the packages";
-    // EnterGame runs one second after the tables are in.
+    // EnterGame runs one second after the tables are in; the loading window then fills its bar.
     Frames(70);
     EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 1);
+    for (int i = 0; i < 600 && PlayerDataMgr::singleton()->EnterStageFrom.empty(); ++i) Frames(1);
     EXPECT_EQ(PlayerDataMgr::singleton()->EnterStageFrom, "First");
     Frames(5);
     EXPECT_NE(engine::SceneManager::ActiveSceneName(), "MainScene");

@@ -16,18 +16,46 @@
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
 #include "resources/RoutineHost.h"
+#include "resources/SongDownloadCheck.h"
+#include "resources/VersionContorller.h"
 #include "services/AdsMgr.h"
 #include "services/PlayerDataStatsInfo.h"
 #include "services/StatsMgr.h"
 #include "tables/TableMgr.h"
+#include "ui/UIAdapters.h"
+#include "ui/UIMgr.h"
+#include "ui/UiServices.h"
 
 namespace game {
 
 GameMain* GameMain::singleton = nullptr;
 
+namespace {
+// The banner window reads the cross-promotion service through this.
+class InternalPushBanner : public IBannerSource {
+public:
+    bool BannerIsInit() override { return InternalPushMgr::singleton() && InternalPushMgr::singleton()->BannerIsInit; }
+    bool CanShowBanner() override { return InternalPushMgr::singleton() && InternalPushMgr::singleton()->CanShowBanner(); }
+    std::string GetBannerData() override {
+        return InternalPushMgr::singleton() ? InternalPushMgr::singleton()->GetBannerData() : std::string("{}");
+    }
+    void ClickBanner(const std::string& json) override {
+        if (InternalPushMgr::singleton()) InternalPushMgr::singleton()->ClickBanner(json);
+    }
+};
+InternalPushBanner g_banner;
+}  // namespace
+
 GameMain::GameMain() = default;
 
 GameMain::~GameMain() {
+    // The scene flow must not call into windows that go with this object.
+    if (playerDataMgr_) playerDataMgr_->SetFlowPorts(nullptr, nullptr, {});
+    auto& ui = UiServices::Defaults();
+    ui.enterGame = nullptr;
+    ui.needDownload = nullptr;
+    ui.download = nullptr;
+    UiServices::SetBanner(nullptr);
     if (singleton == this) singleton = nullptr;
     if (RoutineHost::Get() == this) RoutineHost::SetRoot(nullptr);
 }
@@ -54,6 +82,8 @@ void GameMain::Awake() {
     singletonMgr_->AddSingleton(tableMgr_.get());
     playerDataMgr_ = std::make_unique<PlayerDataMgr>();
     singletonMgr_->AddSingleton(playerDataMgr_.get());
+    uiMgr_ = std::make_unique<UIMgr>();
+    singletonMgr_->AddSingleton(uiMgr_.get());
     internalPushMgr_ = std::make_unique<InternalPushMgr>();
     singletonMgr_->AddSingleton(internalPushMgr_.get());
 
@@ -64,6 +94,24 @@ void GameMain::HotFixInit() {
     // This component runs the routines of code that is not a component (loads, downloads).
     RoutineHost::SetRoot(this);
     config = GetComponent<Config>();
+
+    // The real windows, version check and song downloads; tests may put their own in before Start.
+    rootWindows_ = std::make_unique<UIRootWindows>();
+    playerFlow_ = std::make_unique<UIPlayerFlow>();
+    songDownloads_ = std::make_unique<SongDownloadCheck>();
+    windows_ = rootWindows_.get();
+    auto& ui = UiServices::Defaults();
+    ui.enterGame = [this] { EnterGame(); };
+    ui.needDownload = [this](const std::string& path) { return songDownloads_->NeedDownload(path); };
+    ui.download = [this](const std::string& path, std::function<void(float)> onProgress,
+                         std::function<void(const std::string&)> onError) {
+        songDownloads_->Download(path, std::move(onProgress), std::move(onError));
+    };
+    UiServices::SetBanner(&g_banner);
+    versionCheck_ = [](const std::string& server, const std::string& builtIn, const std::string& local,
+                       std::function<void(int, int)> onProgress, std::function<void(const std::string&)> onError) {
+        VersionContorller::Start(server, builtIn, local, std::move(onProgress), std::move(onError));
+    };
 }
 
 void GameMain::Start() {
@@ -75,6 +123,7 @@ void GameMain::SingletonsInit() {
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     internetMgr_->checkSpace = 1;
     internetMgr_->curState = InternetMgr::IsInternetConnect();
+    playerDataMgr_->SetFlowPorts(playerFlow_.get(), songDownloads_.get(), [this] { EnterGame(); });
     playerDataMgr_->Init();
     statsInfo_ = std::make_unique<PlayerDataStatsInfo>();
     statsMgr_->SetPlayerInfo(statsInfo_.get());

@@ -26,6 +26,10 @@ class TableMgr;
 class PlayerDataMgr;
 class InternalPushMgr;
 class PlayerDataStatsInfo;
+class UIMgr;
+class UIRootWindows;
+class UIPlayerFlow;
+class SongDownloadCheck;
 
 // The windows the start-up chain uses, behind the window manager once it exists.
 class IRootWindows {
@@ -83,7 +87,12 @@ private:
     std::unique_ptr<AdsMgr> adsMgr_;
     std::unique_ptr<TableMgr> tableMgr_;
     std::unique_ptr<PlayerDataMgr> playerDataMgr_;
+    std::unique_ptr<UIMgr> uiMgr_;
     std::unique_ptr<InternalPushMgr> internalPushMgr_;
+    // The window manager as the start-up and the scene flow see it, and the song download check.
+    std::unique_ptr<UIRootWindows> rootWindows_;
+    std::unique_ptr<UIPlayerFlow> playerFlow_;
+    std::unique_ptr<SongDownloadCheck> songDownloads_;
     std::unique_ptr<PlayerDataStatsInfo> statsInfo_;
     IRootWindows* windows_ = nullptr;
     VersionCheckFn versionCheck_;

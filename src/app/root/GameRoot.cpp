@@ -16,6 +16,7 @@
 #include "engine/system/Preferences.h"
 #include "resources/ResourceComponents.h"
 #include "ui/RegisterUiComponents.h"
+#include "ui/RegisterWindowComponents.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void RegisterGameComponents() {
     RegisterResourceComponents();
     RegisterBattleResComponents();
     RegisterUiComponents();
+    RegisterWindowComponents();
 }
 
 void RegisterGameScenes() {
