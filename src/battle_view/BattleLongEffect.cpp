@@ -39,6 +39,7 @@ void BattleLongEffect::OnDisplay() {
     engine::GameObject* skin = context.bgManager ? context.bgManager->Instantiate(bgName) : nullptr;
     if (skin && block) {
         SetParentStretch(skin, block.get());
+        skin->transform().SetAsFirstSibling();
         bgRoot = skin;
         bgHead = skin->Find("Head");
         bgBody = skin->Find("Body");

@@ -31,6 +31,8 @@ void BattleSingleEffect::OnDisplay() {
     engine::GameObject* skin = context.bgManager ? context.bgManager->Instantiate(bgName) : nullptr;
     if (skin && block) {
         SetParentKeepSize(skin, block.get());
+        // Under the tile's own decorations (the start caption).
+        skin->transform().SetAsFirstSibling();
         bg = skin;
         spriteAnim = skin->GetComponentInChildren<ScriptAnimBase>(true);
     } else if (skin) {

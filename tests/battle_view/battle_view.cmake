@@ -1,0 +1,6 @@
+# The battle presentation: tile effects, accompaniment tiles, background phases, quality steps, play
+# modes, and a whole battle built with the game's services on a generated song.
+tiles_test(test_battle_view LABEL battle_view
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/effects_test.cpp
+  DEPS battle_view)
