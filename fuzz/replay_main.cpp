@@ -65,9 +65,8 @@ int main(int argc, char** argv) {
         // Printed before the run so a crash names its input.
         std::fprintf(stderr, "running %s (%zu bytes)\n", file.c_str(), bytes.size());
         std::fflush(stderr);
-        // A fresh copy of exactly `size` bytes, so reading past the end is caught by the sanitizers.
-        std::vector<uint8_t> input(bytes);
-        LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+        // Exactly `size` bytes are allocated, so reading past the end is caught by the sanitizers.
+        LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs ran\n", files.size());
     return 0;
