@@ -5,3 +5,10 @@ tiles_test(test_battle_view LABEL battle_view
     ${CMAKE_CURRENT_LIST_DIR}/effects_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/battle_scene_test.cpp
   DEPS battle_view)
+
+# The battle drawn offscreen by the SDL backend.
+if(TARGET engine_sdl)
+  tiles_test(test_battle_view_picture LABEL battle_view
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_picture_test.cpp
+    DEPS battle_view engine_sdl)
+endif()

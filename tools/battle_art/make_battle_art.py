@@ -156,7 +156,7 @@ def band(w=16, h=64):
     """The hit band behind the judge line: clear at the top, a faint wash towards the line."""
     def fn(x, y):
         t = y / (h - 1)
-        return (0.40, 0.85, 1.0, 0.16 * t ** 2)
+        return (0.40, 0.85, 1.0, 0.30 * t ** 2)
     return image(w, h, fn)
 
 
