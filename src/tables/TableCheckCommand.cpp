@@ -193,7 +193,9 @@ int CheckTableText(const std::string& fileName, std::string_view text, const std
     report["rows"] = std::move(rows);
     report["log"] = std::move(log);
     report["warnings"] = std::move(warnings);
-    out << report.dump(2) << '\n';
+    // Table texts are bytes: a cell that is not UTF-8 is shown with replacement characters instead
+    // of stopping the report.
+    out << report.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     return ok ? 0 : 1;
 }
 

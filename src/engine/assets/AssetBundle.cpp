@@ -121,6 +121,9 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& entryPath) {
         if (auto a = FindInOpenBundles(assetName)) return a;
         return Resources::Load(assetName);
     };
+    // Marked before decoding: an asset that names itself (an atlas whose texture is the atlas) gets
+    // nothing back instead of decoding itself forever.
+    decoded_[entryPath] = nullptr;
     auto asset = Asset::Decode(WithoutExtension(entryPath), name_ + ":" + entryPath, bytes->second, lookup);
     decoded_[entryPath] = asset;  // a failed decode is remembered too, so it is reported once
     return asset;

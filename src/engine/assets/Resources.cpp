@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <iterator>
 #include <variant>
 
@@ -81,7 +82,17 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     if (!in) return nullptr;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string shown = path + file.substr(file.find_last_of('.'));
-    auto asset = Asset::Decode(path, shown, bytes, BuiltInLookup);
+    // An asset that names itself, directly or through another, gets nothing back while it decodes.
+    static std::set<std::string> decoding;
+    if (!decoding.insert(path).second) return nullptr;
+    std::shared_ptr<Asset> asset;
+    try {
+        asset = Asset::Decode(path, shown, bytes, BuiltInLookup);
+    } catch (...) {
+        decoding.erase(path);
+        throw;
+    }
+    decoding.erase(path);
     if (asset) cache[path] = asset;
     return asset;
 }

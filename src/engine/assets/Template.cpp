@@ -45,8 +45,13 @@ Vector3 ReadVector3(const json& obj, const char* field, Vector3 fallback, const 
     return {Number((*it)[0], path, field), Number((*it)[1], path, field), z};
 }
 
-int ParseNode(const json& j, TemplateNode& node, const std::string& parentPath) {
+// Deeper trees are refused: no window or effect comes near it, and building recurses per level.
+constexpr int MAX_TEMPLATE_DEPTH = 64;
+
+int ParseNode(const json& j, TemplateNode& node, const std::string& parentPath, int depth) {
     if (!j.is_object()) throw TemplateError(parentPath, "an object must be a JSON object");
+    if (depth > MAX_TEMPLATE_DEPTH)
+        throw TemplateError(parentPath, "objects are nested more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep");
     auto nameIt = j.find("name");
     if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
         throw TemplateError(parentPath, "an object needs a non-empty \"name\"");
@@ -91,7 +96,7 @@ int ParseNode(const json& j, TemplateNode& node, const std::string& parentPath) 
         if (!ch->is_array()) throw TemplateError(path, "\"children\" must be an array");
         for (const auto& cj : *ch) {
             TemplateNode child;
-            count += ParseNode(cj, child, path);
+            count += ParseNode(cj, child, path, depth + 1);
             for (const auto& sibling : node.children)
                 if (sibling.name == child.name)
                     throw TemplateError(ChildPath(path, child.name), "two children share this name");
@@ -143,7 +148,7 @@ std::shared_ptr<Template> Template::Parse(const json& doc, const std::string& so
         if (!doc.is_object() || !doc.contains("root")) throw TemplateError("", "the file has no \"root\" object");
         auto t = std::make_shared<Template>();
         t->sourceName = sourceName;
-        t->objectCount = ParseNode(doc["root"], t->root, "");
+        t->objectCount = ParseNode(doc["root"], t->root, "", 0);
         t->name = t->root.name;
         t->assets = std::move(assets);
         return t;

@@ -9,15 +9,31 @@
 namespace engine {
 
 namespace {
+// The longest clip the game decodes (an hour at 48 kHz) and the most channels; a header claiming more
+// is damaged or hostile.
+constexpr sf_count_t MAX_FRAMES = 48000LL * 3600;
+constexpr int MAX_CHANNELS = 8;
+
+// Reads in chunks until the data ends, so a header that claims more frames than the file holds
+// cannot make the decoder allocate for them. Null when the stream is unusable.
 std::shared_ptr<AudioClip> Decode(SNDFILE* f, const SF_INFO& info, const std::string& name) {
+    if (info.channels <= 0 || info.channels > MAX_CHANNELS || info.samplerate <= 0) return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->channels = info.channels;
     clip->frequency = info.samplerate;
-    clip->data.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_count_t got = sf_readf_float(f, clip->data.data(), info.frames);
-    if (got < 0) got = 0;
-    clip->data.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
+    constexpr sf_count_t CHUNK = 65536;
+    const size_t ch = static_cast<size_t>(info.channels);
+    sf_count_t total = 0;
+    while (total < MAX_FRAMES) {
+        clip->data.resize(static_cast<size_t>(total + CHUNK) * ch);
+        sf_count_t got = sf_readf_float(f, clip->data.data() + static_cast<size_t>(total) * ch, CHUNK);
+        if (got <= 0) break;
+        total += got;
+        if (got < CHUNK) break;
+    }
+    clip->data.resize(static_cast<size_t>(total) * ch);
+    clip->data.shrink_to_fit();
     return clip;
 }
 
@@ -58,6 +74,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path) {
     name = name.substr(0, name.find_last_of('.'));
     auto clip = Decode(f, info, name);
     sf_close(f);
+    if (!clip) Log::Error("Audio file could not be decoded: " + path + " (unusable channel count or rate)");
     return clip;
 }
 
@@ -72,6 +89,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadMemory(const std::string& name, const 
     }
     auto clip = Decode(f, info, name);
     sf_close(f);
+    if (!clip) Log::Error("Audio data could not be decoded: " + name);
     return clip;
 }
 

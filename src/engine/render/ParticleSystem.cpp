@@ -145,6 +145,8 @@ void ParticleSystem::Simulate(float dt) {
         if (now >= 0) {
             float span = now - std::max(before, 0.0f);
             emitCarry_ += rateOverTime * span;
+            // Never more than the system can hold (and never a float too large for an int).
+            emitCarry_ = std::clamp(emitCarry_, 0.0f, static_cast<float>(MAX_PARTICLES));
             int n = static_cast<int>(emitCarry_);
             emitCarry_ -= static_cast<float>(n);
             Emit(n);
@@ -215,12 +217,20 @@ void ParticleSystem::LoadSettings(const nlohmann::json& s, const ObjectResolver&
     range("startRotation", startRotation, startRotationMax);
     if (s.contains("startColor")) startColor = ColorFromJson(s["startColor"], startColor);
     num("gravity", gravity);
-    if (s.contains("maxParticles") && s["maxParticles"].is_number_integer()) maxParticles = s["maxParticles"].get<int>();
+    // Counts are bounded so a template cannot ask for billions of particles.
+    auto count = [](const nlohmann::json& v, int def) {
+        if (!v.is_number_integer()) return def;
+        long long n = v.get<long long>();
+        return static_cast<int>(std::clamp<long long>(n, 0, MAX_PARTICLES));
+    };
+    if (s.contains("maxParticles")) maxParticles = count(s["maxParticles"], maxParticles);
     num("rateOverTime", rateOverTime);
     if (s.contains("bursts") && s["bursts"].is_array()) {
         bursts.clear();
         for (auto& b : s["bursts"])
-            if (b.is_object()) bursts.push_back({b.value("time", 0.0f), b.value("count", 10)});
+            if (b.is_object())
+                bursts.push_back({b.contains("time") && b["time"].is_number() ? b["time"].get<float>() : 0.0f,
+                                  b.contains("count") ? count(b["count"], 10) : 10});
         std::sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
     }
     if (s.contains("shape") && s["shape"].is_number_integer()) shape = static_cast<Shape>(std::clamp(s["shape"].get<int>(), 0, 3));

@@ -17,6 +17,7 @@ namespace engine {
 
 class ParticleSystem : public Renderer {
 public:
+    static constexpr int MAX_PARTICLES = 10000;
     enum class Shape { Point = 0, Circle = 1, Cone = 2, Box = 3 };
     struct Burst {
         float time = 0;
