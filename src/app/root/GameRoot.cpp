@@ -17,6 +17,9 @@
 #include "resources/ResourceComponents.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/RegisterWindowComponents.h"
+#include "ui/UIAdapters.h"
+#include "battle_view/BattleScene.h"
+#include "battle_view/RegisterBattleViewComponents.h"
 
 namespace game {
 
@@ -41,13 +44,18 @@ void RegisterGameComponents() {
     RegisterBattleResComponents();
     RegisterUiComponents();
     RegisterWindowComponents();
+    RegisterBattleViewComponents();
 }
 
 void RegisterGameScenes() {
     // The scenes the game moves between. Their content comes from templates and the windows that the
     // scene flow opens; an empty builder is a scene whose objects arrive that way.
-    for (const char* name : {"EmptyScene", "MainScene", "BattleScene"})
+    for (const char* name : {"EmptyScene", "MainScene"})
         engine::SceneManager::RegisterScene(name, [](engine::Scene&) {});
+    // The battle's windows go through the window manager; one adapter serves every battle.
+    static UIBattleWindows battleWindows;
+    engine::SceneManager::RegisterScene("BattleScene",
+                                        [](engine::Scene& scene) { BuildBattleScene(scene, &battleWindows); });
 }
 
 void BootGame(engine::Engine& eng, const CommandLine& cl) {
