@@ -24,6 +24,10 @@ void QualitySetter::Apply() {
     const size_t particles = std::min(static_cast<size_t>(std::max(config.particleLevel, 0)), adjustableParticles.size());
     for (size_t i = 0; i < particles; ++i) {
         if (engine::ParticleSystem* ps = adjustableParticles[i].get()) {
+            // Emission off for good (a system that plays on awake later still emits nothing), and
+            // nothing drawn.
+            ps->rateOverTime = 0.0f;
+            ps->bursts.clear();
             ps->Stop(false);
             ps->SetEnabled(false);
         }
