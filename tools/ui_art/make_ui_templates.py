@@ -275,8 +275,8 @@ def battle_start_ui():
             obj("MusicianTxt", at(0, 55, 560, 40), [text("Singer", 26, MC, SOFT)]),
             medals("Medals", 0, -10, 56, 12),
             obj("Best", at(0, -75, 400, 40), [], [
-                obj("Label", at(-60, 0, 160, 40), [text("BEST", 24, MR, SOFT)]),
-                obj("ScoreTxt", at(60, 0, 160, 40), [text("0", 30, ML, GOLD)])]),
+                obj("Label", at(-90, 0, 160, 40), [text("BEST", 24, MR, SOFT)]),
+                obj("ScoreTxt", at(90, 0, 160, 40), [text("0", 30, ML, GOLD)])]),
             obj("UnlockTip", at(0, -135, 580, 40), [text("A video plays before each start until 3 crowns", 22,
                                                         MC, GOLD)], active=False)]),
         obj("Hint", at(0, -380, 640, 50), [text("Tap the first tile to start", 32),
