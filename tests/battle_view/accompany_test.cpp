@@ -79,7 +79,9 @@ TEST(AccompanyNode, EarlyWrongLaneCountsOnlyWhileThePreviousBlockWaits) {
         auto answer = node.OnPressDown(Touch(1, 2.7f));
         SCOPED_TRACE(firstTaken);
         EXPECT_EQ(answer.has_value(), !firstTaken);
-        if (answer) EXPECT_FALSE(answer->isRight);
+        if (answer) {
+            EXPECT_FALSE(answer->isRight);
+        }
     }
 }
 

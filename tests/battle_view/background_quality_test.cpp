@@ -206,7 +206,9 @@ TEST_F(QualityTest, BackgroundSetterLowersWhileItLivesAndRestoresAfter) {
         const bool changed = c.quality != 4;
         EXPECT_EQ(cap.Contains(engine::LogLevel::Info, "设置分辨率 1080x2160 to 810x1620"), changed);
         EXPECT_EQ(cap.Contains(engine::LogLevel::Info, "设置Quality 4 to 2"), changed);
-        if (changed) EXPECT_EQ(platform->expensiveChanges, 1) << "only the last lowering pays";
+        if (changed) {
+            EXPECT_EQ(platform->expensiveChanges, 1) << "only the last lowering pays";
+        }
         engine::Object::DestroyImmediate(setter->gameObject());
         EXPECT_EQ(platform->quality, 4);
         EXPECT_EQ(platform->width, 1080);
