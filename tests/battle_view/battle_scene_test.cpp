@@ -8,9 +8,12 @@
 #include "battle/BattleStandIns.h"
 #include "battle_view/BattleBgManager.h"
 #include "battle_view/BattleEffectManager.h"
+#include "battle_view/BattlePlayMode_Normal.h"
 #include "battle_view/BattleScene.h"
+#include "battle_view/BattleViewServices.h"
 #include "engine/core/FindObject.h"
 #include "engine/core/Transform.h"
+#include "progress/PlayerDataMgr.h"
 #include "song_fixture.h"
 #include "tables/TableMgr.h"
 #include "view_fixture.h"
@@ -105,6 +108,43 @@ TEST_F(BattleSceneTest, AutoPlayGoesThroughAPassOnTheGamesServices) {
     EXPECT_EQ(run.NodeCount(), tiles - 1);
     EXPECT_NE(run.GetNode(0)->Type(), PlayNodeType::Start);
     ASSERT_TRUE(RunUntil([&] { return effects->NodeBGManager().pool()->CountSpawned("SingleBG") > 0; }, 400));
+}
+
+}  // namespace
+}  // namespace game
+
+
+namespace game {
+namespace {
+
+TEST_F(BattleSceneTest, ServicesHandOutTheGamesParts) {
+    BattleStandInWindows cmdWindows;
+    BattleViewServices services(&cmdWindows);
+    EXPECT_EQ(services.Windows(), &cmdWindows);
+    EXPECT_EQ(services.PlayMusicID(), 1) << "no player data manager: the fallback song";
+    {
+        PlayerDataMgr player;
+        player.PlayMusicID = 4;
+        EXPECT_EQ(services.PlayMusicID(), 4);
+    }
+    // The judge grades with the shipped table, tightest window first.
+    const std::vector<ScoreJudgeRow> rows = services.ScoreJudgeRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].id, 1);
+    EXPECT_FLOAT_EQ(rows[0].threshold, 0.055f);
+    EXPECT_LT(services.BatteryLevel(), 0.0f) << "a desktop reports no battery";
+    // The controller's quality level is the process-wide step.
+    services.QualitySetter()->SetLevel(2);
+    EXPECT_EQ(QualitySetter::level, 2);
+    QualitySetter::level = -1;
+    EXPECT_EQ(services.QualitySetter()->GetLevel(), -1);
+    ASSERT_TRUE(services.Preloader());
+    EXPECT_FLOAT_EQ(services.Preloader()->GetDisplayLength(), 4.0f);
+
+    auto* battle = engine::GameObject::Create("battle")->AddComponent<BattleMainController>();
+    EXPECT_TRUE(dynamic_cast<BattlePlayMode_Normal*>(services.CreatePlayMode(*battle).get()));
+    battle->playModeType = BattlePlayModeType::Athletics;
+    EXPECT_TRUE(dynamic_cast<BattlePlayMode_Athletics*>(services.CreatePlayMode(*battle).get()));
 }
 
 }  // namespace

@@ -192,5 +192,19 @@ TEST(PlayModeMedal, LoopsCarryTheMedalIntoCrowns) {
     EXPECT_EQ(recorder.log[recorder.log.size() - 3], "level finish 0 3 0 2");
 }
 
+
+TEST(PlayModeAthletics, ShowsTheResultButStoresNoSongRecord) {
+    engine::Engine eng(std::make_unique<engine::HeadlessBackend>());
+    BattleMainController* battle = engine::GameObject::Create("battle")->AddComponent<BattleMainController>();
+    Recorder recorder;
+    BattlePlayMode_Athletics mode(*battle, &recorder, &recorder);
+    auto chart = Singles(2, false);
+    mode.OnInit(*chart, 4.0f, 0.8f);
+    EXPECT_EQ(chart->phases[0]->nodes[0]->type, PlayNodeType::Start);
+    mode.OnEnd();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"open BattleUI", "open BattleScoreUI", "close BattleUI", "close BattleScoreUI",
+                                                      "level finish 0 0 0 0", "open BattleEndUI 0 0 0"}));
+}
+
 }  // namespace
 }  // namespace game
