@@ -110,12 +110,6 @@ TEST_F(BattleSceneTest, AutoPlayGoesThroughAPassOnTheGamesServices) {
     ASSERT_TRUE(RunUntil([&] { return effects->NodeBGManager().pool()->CountSpawned("SingleBG") > 0; }, 400));
 }
 
-}  // namespace
-}  // namespace game
-
-
-namespace game {
-namespace {
 
 TEST_F(BattleSceneTest, ServicesHandOutTheGamesParts) {
     BattleStandInWindows cmdWindows;
