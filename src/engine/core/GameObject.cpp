@@ -159,9 +159,9 @@ void GameObject::SetSceneRecursive(Scene* scene) {
     for (auto& c : children_) c->SetSceneRecursive(scene);
 }
 
-void GameObject::DestroyComponentNow(Component* c) {
-    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& u) { return u.get() == c; });
-    if (it == components_.end()) return;
+// The last hooks of a component that is going: OnDisable if it was enabled, OnDestroy if it woke, and
+// its routines and delayed calls end with it.
+void GameObject::RetireComponent(Component* c) {
     c->destroying_ = true;
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -172,6 +172,12 @@ void GameObject::DestroyComponentNow(Component* c) {
         e->StopRoutines(c);
         e->CancelInvokes(c, nullptr);
     }
+}
+
+void GameObject::DestroyComponentNow(Component* c) {
+    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& u) { return u.get() == c; });
+    if (it == components_.end()) return;
+    RetireComponent(c);
     // Find again: a hook may have added components.
     it = std::find_if(components_.begin(), components_.end(), [&](auto& u) { return u.get() == c; });
     if (it != components_.end()) components_.erase(it);
@@ -189,17 +195,7 @@ void GameObject::DestroyNow() {
     }
     for (size_t i = components_.size(); i-- > 1;) {
         if (i >= components_.size()) continue;
-        Component* c = components_[i].get();
-        c->destroying_ = true;
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->OnDisable();
-        }
-        if (c->awoken_) c->OnDestroy();
-        if (auto* e = Engine::Current()) {
-            e->StopRoutines(c);
-            e->CancelInvokes(c, nullptr);
-        }
+        RetireComponent(components_[i].get());
     }
     // Remove from the owner; this deletes the object.
     auto& list = parent_ ? parent_->children_ : scene_->roots_;

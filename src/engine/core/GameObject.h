@@ -100,6 +100,7 @@ private:
     void RefreshComponent(Component* c);
     void DestroyNow();
     void DestroyComponentNow(Component* c);
+    static void RetireComponent(Component* c);
     void SetSceneRecursive(Scene* scene);
 
     Transform* transform_ = nullptr;
