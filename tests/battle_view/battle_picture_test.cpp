@@ -72,8 +72,9 @@ TEST(BattlePicture, LanesJudgeLineAndTilesAreDrawn) {
         ASSERT_TRUE(tex);
         ASSERT_EQ(tex->width, 720);
         ASSERT_EQ(tex->height, 1280);
-        // The judge line glows across every lane, 256 units above the bottom (rows count from the top).
-        for (int x : {90, 270, 450, 630}) EXPECT_GT(Brightness(tex->GetPixel(x, 1280 - 256)), 0.45f) << x;
+        // The judge line glows across the field, 256 units above the bottom (rows count from the top);
+        // looked at in the gaps between the lanes, where no tile ever covers it.
+        for (int x : {2, 180, 360, 540, 717}) EXPECT_GT(Brightness(tex->GetPixel(x, 1280 - 256)), 0.45f) << x;
         // Above the field's hit band the sky is dark wherever no tile is.
         int tilePixels = 0;
         for (int y = 100; y < 1000; y += 10)
