@@ -217,11 +217,12 @@ void BattleEffectManager::SetErrorEffectTrans(int32_t id, int32_t touchTrack, fl
         engine::GameObject* marker = Instantiate("Battle/Other/Error", CanvasObject());
         if (!marker) return;
         errorObject = marker;
-        if (engine::GameObject* canvas = CanvasObject()) {
-            ActiveLoopTween* blink = canvas->AddComponent<ActiveLoopTween>();
-            blink->target = marker;
-            errorEffect = blink;
-        }
+        // A marker that went with a destroyed tile is made again; its blink is kept and retargeted.
+        ActiveLoopTween* blink = errorEffect.get();
+        engine::GameObject* canvas = CanvasObject();
+        if (!blink && canvas) blink = canvas->AddComponent<ActiveLoopTween>();
+        if (blink) blink->target = marker;
+        errorEffect = blink;
     }
     engine::GameObject* marker = errorObject.get();
     engine::GameObject* parent = e->GetErrorObject(touchTrack, touchBeatDiv);

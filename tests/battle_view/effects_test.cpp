@@ -291,6 +291,9 @@ TEST_F(EffectsTest, ResetDropsTheStartTileSoIdsFollowTheRunController) {
     manager->SetPressDownEffect(2, Press(TouchJudgeQuality::Perfect, 1.0f));
     manager->SetPressEffect(2, Press(TouchJudgeQuality::Perfect, 2.6f));
     ASSERT_TRUE(hold->IsFinish());
+    // A wrong touch on the start tile left the marker under it when the run looped.
+    manager->SetErrorEffectTrans(0, 2, -3.0f);
+    ActiveLoopTween* blink = manager->ErrorEffect();
     manager->Reset(true);
     ASSERT_EQ(manager->EffectCount(), 2);
     EXPECT_EQ(manager->GetEffect(0)->GoRoot()->name, "Single_0_1");
@@ -298,6 +301,11 @@ TEST_F(EffectsTest, ResetDropsTheStartTileSoIdsFollowTheRunController) {
     EXPECT_FALSE(hold->IsFinish());
     Frames(1);
     EXPECT_FALSE(startObject) << "the start tile's object goes with it";
+    EXPECT_EQ(manager->ErrorObject(), nullptr);
+    manager->SetErrorEffectTrans(1, 0, 1.5f);
+    ASSERT_TRUE(manager->ErrorObject()) << "a new marker is made";
+    EXPECT_EQ(manager->ErrorEffect(), blink) << "and the same blink follows it";
+    EXPECT_EQ(blink->target.get(), manager->ErrorObject());
     manager->Reset(false);
     EXPECT_EQ(manager->EffectCount(), 2);
 }
