@@ -35,10 +35,10 @@ inline std::shared_ptr<VexaBattleData> MakeChart(const std::vector<TileSpec>& ti
     auto phase = std::make_unique<VexaScorePhaseData>();
     phase->bpm = bpm;
     phase->baseBeat = baseBeat;
-    for (const TileSpec& spec : tiles) {
+    for (const TileSpec& tile : tiles) {
         auto node = std::make_unique<VexaPlayNodeData>();
-        node->type = spec.type;
-        for (int32_t lane : spec.lanes) node->blocks.push_back({lane, spec.start, spec.length});
+        node->type = tile.type;
+        for (int32_t lane : tile.lanes) node->blocks.push_back({lane, tile.start, tile.length});
         phase->AddNode(std::move(node));
     }
     data->phases.push_back(std::move(phase));

@@ -95,8 +95,8 @@ def read_asset(path, name):
         return Asset(check_name(name), ext, f.read())
 
 
-def collect_art(spec):
-    folder, _, prefix = spec.partition("=")
+def collect_art(art_arg):
+    folder, _, prefix = art_arg.partition("=")
     folder = os.path.normpath(folder)
     if not os.path.isdir(folder):
         sys.exit(f"build_packages: no such folder: {folder}")
@@ -215,8 +215,8 @@ def main(argv=None):
         sys.exit("build_packages: bad platform name")
 
     packages = []
-    for spec in args.art:
-        packages += collect_art(spec)
+    for art_arg in args.art:
+        packages += collect_art(art_arg)
     for folder in args.songs:
         packages += collect_songs(folder)
     if not packages:

@@ -178,12 +178,12 @@ GameObject* Template::Build(Transform* parent, const Vector3* position, const Ve
     GameObject* rootObject = built.front().go;
     TemplateResolver resolver(*this, rootObject);
     for (auto& b : built) {
-        for (auto& [component, spec] : b.components) {
+        for (auto& [component, declared] : b.components) {
             if (!component) continue;
             try {
-                component->LoadSettings(spec->settings, resolver);
+                component->LoadSettings(declared->settings, resolver);
             } catch (const std::exception& e) {
-                RefuseLine(sourceName, b.path, spec->type + " settings: " + e.what());
+                RefuseLine(sourceName, b.path, declared->type + " settings: " + e.what());
                 Object::DestroyImmediate(rootObject);
                 return nullptr;
             }
