@@ -7,7 +7,9 @@ namespace game {
 namespace {
 
 engine::Routine WaitForRequest(std::shared_ptr<ResourceLoadInfo> info, std::shared_ptr<engine::ResourceRequest> request) {
-    co_await engine::WaitUntil([request] { return request->isDone(); });
+    // Awaited as a named value: GCC 12 destroys a temporary closure inside a co_await expression twice.
+    auto done = engine::WaitUntil([request] { return request->isDone(); });
+    co_await done;
     info->CompleteRequest(*request);
 }
 

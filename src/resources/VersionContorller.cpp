@@ -139,7 +139,9 @@ engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgre
     MergeShipped(localConfig, shippedConfig);
 
     auto buildIn = std::make_shared<ReadResult>();
-    co_await ReadShipped(buildInRootPath + "/" + platform + "/" + platform + "_BuildIn.json", buildIn);
+    // A named path, not a temporary: GCC 12 destroys temporaries inside a co_await expression twice.
+    const std::string buildInPath = buildInRootPath + "/" + platform + "/" + platform + "_BuildIn.json";
+    co_await ReadShipped(buildInPath, buildIn);
     buildInFileList = buildIn->ok ? ParseBuildInList(buildIn->text) : std::map<std::string, std::string>{};
 
     if (!localConfig) engine::Log::Info("加载本地VersionConfig失败:" + localPath);

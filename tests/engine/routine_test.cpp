@@ -82,7 +82,8 @@ TEST_F(RoutineTest, WaitUntilAndNestedRoutines) {
 
     bool flag = false, reached = false;
     auto waiter = [&]() -> Routine {
-        co_await WaitUntil([&] { return flag; });
+        auto set = WaitUntil([&] { return flag; });
+        co_await set;
         reached = true;
     };
     h->StartCoroutine(waiter());

@@ -168,8 +168,9 @@ TEST_F(ResourcesTest, FailureRowsLogTheirTextsAndChangeNothing) {
         // An object the set never made: destroyed anyway, false, and a warning until the first clear.
         engine::LogCapture cap;
         engine::GameObject* stray = engine::GameObject::Create("Stray");
+        engine::Ref<engine::GameObject> strayRef(stray);
         EXPECT_FALSE(mgr->DeleteInstance(stray, true));
-        EXPECT_FALSE(engine::Ref<engine::GameObject>(stray));
+        EXPECT_FALSE(strayRef);
         EXPECT_TRUE(cap.Contains(LogLevel::Warning, "destroy object error! not find obj [Stray] in ResourceMgr!"));
         mgr->ClearAllInstanceAndResource();
         cap.Clear();

@@ -82,6 +82,7 @@ TEST_F(WindowManagerTest, CloseThenReopenInOneFrameMakesAFreshWindow) {
     UIObject* a = ui->Open("Probe", 1);
     int fired = 0;
     a->OnUIClose.AddListener([&](UIObject* o) { fired += o == a; });
+    engine::Ref<UIObject> aRef(a);
     ui->Close("Probe");
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(ui->Find("Probe")->HasOpen());
@@ -93,7 +94,7 @@ TEST_F(WindowManagerTest, CloseThenReopenInOneFrameMakesAFreshWindow) {
     Step();
     ASSERT_EQ(ui->windows.size(), 1u);
     EXPECT_EQ(ui->Find("Probe")->Obj(), b);
-    EXPECT_FALSE(a->IsAlive()) << "the instance went back to the resource set";
+    EXPECT_FALSE(aRef) << "the instance went back to the resource set";
     EXPECT_EQ(fired, 1) << "the notification fires once, also when the object is destroyed";
     EXPECT_EQ(ProbeUI::log.front(), "open 1");
     EXPECT_EQ(ProbeUI::log[1], "close");

@@ -11,6 +11,10 @@
 //   }
 //   component->StartCoroutine(Blink(img));
 //
+// Note for GCC 12: a temporary inside a co_await expression other than the awaited value itself (a
+// lambda passed to WaitUntil, a std::string built for a nested routine's argument) is destroyed twice.
+// Name such values first: `auto wait = WaitUntil([p] { return p->done; }); co_await wait;`.
+//
 // A routine runs at once up to its first wait (as a call would), then resumes in the engine's routine
 // step of the frame in which its wait is over. Destroying or deactivating the owner cancels it (its
 // frame is destroyed, so its locals are released). `co_await OtherRoutine()` waits for a nested routine.
