@@ -35,6 +35,20 @@ struct InputState {
     bool mouseDown[3] = {};
     bool mouseUp[3] = {};
 
+    // A key or mouse button going down or up this frame; edges are counted only on a real change.
+    void ApplyKey(KeyCode key, bool down) {
+        int k = static_cast<int>(key);
+        if (down && !keys[k]) keysDown[k] = true;
+        if (!down && keys[k]) keysUp[k] = true;
+        keys[k] = down;
+    }
+    void ApplyMouseButton(int b, bool down) {
+        if (b < 0 || b > 2) return;
+        if (down && !mouseButtons[b]) mouseDown[b] = true;
+        if (!down && mouseButtons[b]) mouseUp[b] = true;
+        mouseButtons[b] = down;
+    }
+
     void BeginFrame() {
         for (auto& k : keysDown) k = false;
         for (auto& k : keysUp) k = false;

@@ -70,20 +70,10 @@ void HeadlessBackend::PollInput(InputState& input, Engine& engine) {
         else ++it;
     }
 
-    for (auto [key, down] : keyEvents_) {
-        int k = static_cast<int>(key);
-        if (down && !input.keys[k]) input.keysDown[k] = true;
-        if (!down && input.keys[k]) input.keysUp[k] = true;
-        input.keys[k] = down;
-    }
+    for (auto [key, down] : keyEvents_) input.ApplyKey(key, down);
     keyEvents_.clear();
     input.mousePosition = mouse_;
-    for (auto [b, down] : mouseEvents_) {
-        if (b < 0 || b > 2) continue;
-        if (down) input.mouseDown[b] = true;
-        else input.mouseUp[b] = true;
-        input.mouseButtons[b] = down;
-    }
+    for (auto [b, down] : mouseEvents_) input.ApplyMouseButton(b, down);
     mouseEvents_.clear();
 
     for (bool f : pendingFocus_) engine.RaiseFocus(f);

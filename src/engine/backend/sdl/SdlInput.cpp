@@ -242,19 +242,10 @@ void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
         }
     }
 
-    for (auto [key, down] : keys_) {
-        int k = static_cast<int>(key);
-        if (down && !input.keys[k]) input.keysDown[k] = true;
-        if (!down && input.keys[k]) input.keysUp[k] = true;
-        input.keys[k] = down;
-    }
+    for (auto [key, down] : keys_) input.ApplyKey(key, down);
     keys_.clear();
     input.mousePosition = mouse_;
-    for (auto [b, down] : buttons_) {
-        if (down && !input.mouseButtons[b]) input.mouseDown[b] = true;
-        if (!down && input.mouseButtons[b]) input.mouseUp[b] = true;
-        input.mouseButtons[b] = down;
-    }
+    for (auto [b, down] : buttons_) input.ApplyMouseButton(b, down);
     buttons_.clear();
 
     if (engine) {
