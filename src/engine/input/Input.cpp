@@ -14,6 +14,8 @@ Touch Input::GetTouch(int index) {
     return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch{};
 }
 const std::vector<Touch>& Input::touches() { return S().touches; }
+const std::vector<TouchEvent>& Input::touchEvents() { return S().touchEvents; }
+double Input::frameTime() { return S().frameTime; }
 bool Input::GetKey(KeyCode key) { return S().keys[K(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return S().keysDown[K(key)]; }
 bool Input::GetKeyUp(KeyCode key) { return S().keysUp[K(key)]; }

@@ -15,6 +15,19 @@ struct Touch {
     Vector2 position{};
     Vector2 deltaPosition{};
     TouchPhase phase = TouchPhase::Began;
+    // When this touch last changed (began, moved or ended), in seconds on the backend's RealTime()
+    // clock: the moment it happened, not the frame that reads it.
+    double time = 0;
+};
+
+// One change of one finger, stamped with the moment it happened. A frame lists every change since the
+// previous frame in the order they happened, so a finger that goes down and up between two frames
+// gives a Began and an Ended here even though `touches` shows only its last state.
+struct TouchEvent {
+    int fingerId = 0;
+    Vector2 position{};
+    TouchPhase phase = TouchPhase::Began;
+    double time = 0;  // backend RealTime() seconds
 };
 
 enum class KeyCode {
@@ -27,6 +40,10 @@ enum class KeyCode {
 
 struct InputState {
     std::vector<Touch> touches;
+    std::vector<TouchEvent> touchEvents;
+    // The backend RealTime() at which this frame's input was collected and its audio positions read:
+    // a touch `dt` seconds before it happened `dt` seconds of audio earlier.
+    double frameTime = 0;
     bool keys[static_cast<int>(KeyCode::Count)] = {};
     bool keysDown[static_cast<int>(KeyCode::Count)] = {};
     bool keysUp[static_cast<int>(KeyCode::Count)] = {};
@@ -62,6 +79,10 @@ public:
     static int touchCount();
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches();
+    // Every touch change since the previous frame, oldest first, each with its own time.
+    static const std::vector<TouchEvent>& touchEvents();
+    // The RealTime() this frame's input and audio positions belong to.
+    static double frameTime();
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
