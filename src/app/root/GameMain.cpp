@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/EventSystem.h"
 #include "engine/system/Device.h"
 #include "engine/system/Paths.h"
 #include "progress/PlayerDataMgr.h"
@@ -64,6 +65,9 @@ void GameMain::Awake() {
     singleton = this;
     singletonMgr_ = std::make_unique<SingletonMgr>();
     gameObject()->DontDestroyOnLoad();
+    // The one event system of the game: it lives as long as the root, so every window of every scene
+    // takes clicks, touches and keys without bringing its own.
+    if (!GetComponent<engine::EventSystem>()) gameObject()->AddComponent<engine::EventSystem>();
     engine::Application::SetTargetFrameRate(60);
     engine::Log::SetEnabled(log);
 
