@@ -15,8 +15,8 @@ BattleBgManager::BattleBgManager(const std::string& bgName) {
         std::vector<engine::Component*> components;
         made->GetComponentsInChildren<engine::Component>(components, true);
         for (engine::Component* c : components) {
-            if (auto* start = dynamic_cast<IBattleStartInit*>(c)) startInitArr.push_back(start);
-            if (auto* phase = dynamic_cast<IPhaseChange*>(c)) phaseChangeArr.push_back(phase);
+            if (auto* start = dynamic_cast<IBattleStartInit*>(c)) startInitArr.push_back({c, start});
+            if (auto* phase = dynamic_cast<IPhaseChange*>(c)) phaseChangeArr.push_back({c, phase});
         }
     } else {
         // The battle still runs on a plain field.
@@ -25,14 +25,31 @@ BattleBgManager::BattleBgManager(const std::string& bgName) {
     isLoaded = true;
 }
 
+template <class I>
+std::vector<I*> BattleBgManager::Live(std::vector<Listener<I>>& list) {
+    std::erase_if(list, [](const Listener<I>& l) { return !l.component; });
+    std::vector<I*> live;
+    live.reserve(list.size());
+    for (const Listener<I>& l : list) live.push_back(l.target);
+    return live;
+}
+
+std::vector<IBattleStartInit*> BattleBgManager::StartInits() { return Live(startInitArr); }
+std::vector<IPhaseChange*> BattleBgManager::PhaseChanges() { return Live(phaseChangeArr); }
+
 void BattleBgManager::OnBattleStart() {
     if (!background) return;
-    for (IBattleStartInit* c : startInitArr) c->OnBattleStart();
+    // A listener may destroy another one at once; each is checked just before it is called.
+    for (size_t i = 0; i < startInitArr.size(); ++i)
+        if (startInitArr[i].component) startInitArr[i].target->OnBattleStart();
+    Live(startInitArr);
 }
 
 void BattleBgManager::ChangePhase(int32_t phase) {
     if (!background) return;
-    for (IPhaseChange* c : phaseChangeArr) c->ChangePhase(phase);
+    for (size_t i = 0; i < phaseChangeArr.size(); ++i)
+        if (phaseChangeArr[i].component) phaseChangeArr[i].target->ChangePhase(phase);
+    Live(phaseChangeArr);
 }
 
 }  // namespace game

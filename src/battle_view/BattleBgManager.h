@@ -7,6 +7,7 @@
 
 #include "battle/IBattleCollaborators.h"
 #include "battle_view/BgPhaseInterfaces.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace game {
@@ -24,14 +25,25 @@ public:
 
     engine::GameObject* Background() const { return background.get(); }
     const VexaBattleData* BattleData() const { return battleData; }
-    const std::vector<IBattleStartInit*>& StartInits() const { return startInitArr; }
-    const std::vector<IPhaseChange*>& PhaseChanges() const { return phaseChangeArr; }
+    // The listeners still alive (the ones whose objects were destroyed are dropped first).
+    std::vector<IBattleStartInit*> StartInits();
+    std::vector<IPhaseChange*> PhaseChanges();
 
 private:
+    // A listener held with a handle to its component: the background's own quality setter may
+    // destroy an object that carries one, and the interface pointer must not outlive it.
+    template <class I>
+    struct Listener {
+        engine::Ref<engine::Component> component;
+        I* target = nullptr;
+    };
+    template <class I>
+    static std::vector<I*> Live(std::vector<Listener<I>>& list);
+
     const VexaBattleData* battleData = nullptr;
     engine::Ref<engine::GameObject> background;
-    std::vector<IBattleStartInit*> startInitArr;
-    std::vector<IPhaseChange*> phaseChangeArr;
+    std::vector<Listener<IBattleStartInit>> startInitArr;
+    std::vector<Listener<IPhaseChange>> phaseChangeArr;
     bool isLoaded = false;
 };
 

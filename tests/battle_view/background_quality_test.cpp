@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "battle_view/BattleBgManager.h"
 #include "battle_view/BgPhaseCtrls.h"
@@ -117,6 +119,34 @@ TEST_F(BackgroundTest, ManagerForwardsToEveryControllerAndCopesWithoutBackground
     missing.OnBattleStart();
     missing.ChangePhase(2);
     EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "BattleBgManager: no background Battle/Background/Nowhere/BG_Nowhere"));
+}
+
+// A background whose quality setter removes an object carrying a phase controller: the manager found
+// that controller while the object still stood, and must not call it once the object is gone.
+TEST_F(BackgroundTest, ManagerDropsControllersTheQualitySetterRemoved) {
+    const std::filesystem::path content = dataDir / "content";
+    std::filesystem::create_directories(content / "Resources/Battle/Background/Probe");
+    std::ofstream(content / "Resources/Battle/Background/Probe/BG_Probe.json") << R"({"root": {
+      "name": "BG_Probe",
+      "components": [{"type": "QualitySetter", "settings": {
+        "adjustableObjects": ["Doomed"], "levelConfigs": [{"objectLevel": 1, "particleLevel": 0}]}}],
+      "children": [
+        {"name": "Doomed", "components": [{"type": "SpacePhaseCtrl", "settings": {}}]},
+        {"name": "Kept", "components": [{"type": "SpacePhaseCtrl", "settings": {"objects": {"beforeStartObjs": ["Marker"]}}}]},
+        {"name": "Marker"}]}})";
+    engine::Paths::SetContentPath(content.string());
+    engine::Resources::ClearCache();
+    QualitySetter::level = 0;
+    BattleBgManager manager("Probe");
+    QualitySetter::level = -1;
+    ASSERT_TRUE(manager.Background());
+    Frames(1);  // the removed object is freed at the end of this frame
+    ASSERT_FALSE(manager.Background()->Find("Doomed"));
+    ASSERT_EQ(manager.StartInits().size(), 1u);
+    EXPECT_EQ(manager.PhaseChanges().size(), 1u);
+    manager.OnBattleStart();
+    manager.ChangePhase(1);
+    EXPECT_FALSE(manager.Background()->Find("Marker")->activeSelf()) << "the controller that stayed still starts";
 }
 
 TEST_F(BackgroundTest, BreathingStarsNeverLightTheSameStarTwiceInARow) {
