@@ -28,6 +28,13 @@ void BattleStartCmd::Excute() {
 void BattleContinueCmd::Excute() { context.SwitchState(BattleState::Run); }
 
 void BattleFinishCmd::Excute() {
+    // A chart so short that its last tile goes during the lead-in posts its one finish there: keep
+    // it until the music runs, or the pass would never end.
+    if (context.GetState() == BattleState::Start) {
+        if (BattleCmdManager* manager = context.CMDManager())
+            manager->AddCmd(manager->Factory().CreateFinishCmd(args, 0.0f, Level()));
+        return;
+    }
     if (!MayEnter(context, BattleState::EndToStart)) return;
     if (IBattleCmdWindows* windows = context.Windows()) {
         if (IBattleUIWindow* ui = windows->GetBattleUI()) ui->ShowEndlessTip();

@@ -50,8 +50,13 @@ void BattlePreloader::LoadLevel(int id, bool, bool) {
         songInstance_ = engine::Ref<engine::GameObject>(templ->Instantiate(engine::Vector3{}, engine::Vector3{}));
 
     auto timing = MusicTimingRegistry::Instance().Current();
-    configLoader = std::make_unique<EventTrackConfigLoader>(timing, row->EventTrackName(), row->basebeat,
-                                                            random_ ? *random_ : engineRandom_);
+    IBattleRandom& random = random_ ? *random_ : engineRandom_;
+    if (makeConfigLoader) configLoader = makeConfigLoader(timing, row->EventTrackName(), row->basebeat, random);
+    else configLoader = std::make_unique<EventTrackConfigLoader>(timing, row->EventTrackName(), row->basebeat, random);
+    if (!configLoader) {
+        loadState = PreloadState::Error;
+        return;
+    }
     configLoader->Load();
     levelId = id;
 }

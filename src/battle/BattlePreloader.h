@@ -2,12 +2,15 @@
 // Loads the chosen song before the battle: its template from the packages (which brings the audio
 // clip and registers the timing data), then the chart from the event track, then the score
 // collector. It survives scene changes and keeps the current chart until the next load.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/InnerMonoSingleton.h"
 #include "battle/BattleScoreCollector.h"
 #include "battle/IBattleConfigLoader.h"
 #include "battle/IBattleRandom.h"
+#include "battle/MusicTimingData.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Random.h"
 
@@ -41,6 +44,11 @@ public:
     engine::GameObject* songInstance() const { return songInstance_.get(); }
     // Lanes are drawn from the engine's generator unless a test hands in its own.
     void SetRandom(IBattleRandom* random) { random_ = random; }
+    // Makes the chart loader of a load; empty means the event-track loader. Tests hand in charts the
+    // event tracks cannot give (accompaniment tiles) through this.
+    using ConfigLoaderMaker = std::function<std::unique_ptr<IBattleConfigLoader>(
+        std::shared_ptr<const MusicTimingData> timing, const std::string& trackId, float baseBeat, IBattleRandom& random)>;
+    ConfigLoaderMaker makeConfigLoader;
 
     void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
 

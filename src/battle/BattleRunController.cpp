@@ -7,6 +7,7 @@
 #include "battle/BattleCmdManager.h"
 #include "battle/BattleDoubleNode.h"
 #include "battle/BattleLongNode.h"
+#include "battle/BattleNodeFactory.h"
 #include "battle/BattleSingleNode.h"
 
 namespace game {
@@ -44,8 +45,9 @@ std::unique_ptr<BattleNodeBase> BattleRunController::CreateNode(int32_t id, cons
         case PlayNodeType::Double: return std::make_unique<BattleDoubleNode>(id, record, *this);
         case PlayNodeType::Long: return std::make_unique<BattleLongNode>(id, record, *this);
         default:
-            // Charts made from event tracks hold only singles, doubles and holds; anything else cannot
-            // be played and stops the battle as an empty phase would.
+            // Other kinds (accompaniment tiles) are built by whoever registered them; a kind nobody
+            // can build cannot be played and stops the battle as an empty phase would.
+            if (auto node = BattleNodeFactory::Create(id, record, *this)) return node;
             throw std::runtime_error(std::string("节点类型无法创建:") + PlayNodeTypeName(record->type) + " id " +
                                      std::to_string(id));
     }

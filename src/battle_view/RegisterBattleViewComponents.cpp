@@ -1,5 +1,7 @@
 #include "battle_view/RegisterBattleViewComponents.h"
 
+#include "battle/BattleNodeFactory.h"
+#include "battle_view/BattleAccompanyNode.h"
 #include "battle_view/BgPhaseCtrls.h"
 #include "battle_view/BgQualitySetter.h"
 #include "battle_view/BgSceneHelpers.h"
@@ -21,6 +23,10 @@ void RegisterBattleViewComponents() {
     ComponentRegistry::Register<Vexa2BgPhaseCtrl>("Vexa2BgPhaseCtrl");
     ComponentRegistry::Register<BGBreathingStarCtrl>("BGBreathingStarCtrl");
     ComponentRegistry::Register<ModTimeDriver>("ModTimeDriver");
+    // The battle's timeline builds accompaniment tiles through this.
+    BattleNodeFactory::Register(PlayNodeType::Accompany, [](int32_t id, const VexaPlayNodeData* record, IBattleNodeHost& host) {
+        return std::make_unique<BattleAccompanyNode>(id, record, host);
+    });
 }
 
 }  // namespace game

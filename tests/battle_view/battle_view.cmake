@@ -15,3 +15,8 @@ if(TARGET engine_sdl)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_picture_test.cpp
     DEPS battle_view engine_sdl)
 endif()
+
+# Whole battles on charts the event tracks do not give (accompaniment tiles, the start tile alone).
+tiles_test(test_battle_view_charts LABEL battle_view
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_charts_test.cpp
+  DEPS battle_view)
