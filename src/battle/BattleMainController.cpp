@@ -393,7 +393,10 @@ void BattleMainController::AdjustQuality() {
     if (quality) quality->SetLevel(level);
     engine::Log::Info("动态调节画质至:" + std::to_string(level));
     const float battery = services->BatteryLevel();
-    if (!(battery >= 0.0f && battery < 0.4f)) engine::Preferences::SetInt("GameQuality", level);
+    // The stored step only grows: a session that started below it must not undo what an earlier slow
+    // battle found.
+    if (!(battery >= 0.0f && battery < 0.4f))
+        engine::Preferences::SetInt("GameQuality", std::max(level, engine::Preferences::GetInt("GameQuality", level)));
 }
 
 void BattleMainController::PlayFailureSound() {

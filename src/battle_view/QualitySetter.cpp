@@ -4,8 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/system/Preferences.h"
 
 namespace game {
+
+void QualitySetter::LoadStoredLevel() { level = std::max(level, engine::Preferences::GetInt("GameQuality", -1)); }
 
 int QualitySetter::StepFor(int count) {
     if (count <= 0) return -1;

@@ -30,6 +30,9 @@ public:
 
     // The step a list of `count` levels uses: the step itself, the last level above that; −1 for none.
     static int StepFor(int count);
+    // At launch: the step stored after an earlier slow battle ("GameQuality"), so a slow machine does
+    // not play its first battle of every session at full detail. Never lowers the current step.
+    static void LoadStoredLevel();
 
     std::vector<engine::Ref<engine::GameObject>> adjustableObjects;
     std::vector<engine::Ref<engine::ParticleSystem>> adjustableParticles;

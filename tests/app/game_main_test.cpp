@@ -11,10 +11,12 @@
 #include "app/root/GameMain.h"
 #include "app/root/GameRoot.h"
 #include "app/root/InternalPushMgr.h"
+#include "battle_view/QualitySetter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/system/Paths.h"
+#include "engine/system/Preferences.h"
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
 #include "resources/ResourceMgr.h"
@@ -90,6 +92,24 @@ TEST_F(GameMainTest, ServicesAreRegisteredInOrderAfterTheRegistry) {
     EXPECT_EQ(order[7], UIMgr::singleton());
     EXPECT_EQ(order[8], InternalPushMgr::singleton());
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+}
+
+TEST_F(GameMainTest, LaunchStartsAtTheStoredQualityStep) {
+    struct Case {
+        int stored;  // -1: nothing stored
+        int before, after;
+    } cases[] = {{-1, -1, -1}, {2, -1, 2}, {1, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored < 0) engine::Preferences::DeleteKey("GameQuality");
+        else engine::Preferences::SetInt("GameQuality", c.stored);
+        QualitySetter::level = c.before;
+        GameMain* gm = Boot(AssetLoadPath::StreamingAsset);
+        EXPECT_EQ(QualitySetter::level, c.after);
+        engine::Object::DestroyImmediate(gm->gameObject());
+    }
+    QualitySetter::level = -1;
+    engine::Preferences::DeleteKey("GameQuality");
 }
 
 TEST_F(GameMainTest, FirstTimePlayerGoesStraightIntoSongOne) {

@@ -1,8 +1,11 @@
-// Whole battles on the game's services with charts the event tracks cannot give: accompaniment tiles
-// from a chart loader standing in for the event-track loader, played by auto play and by touches; and
-// a song whose event track is empty, which holds nothing but the start tile.
+// Whole battles on the game's services: charts the event tracks cannot give (accompaniment tiles from
+// a chart loader standing in for the event-track loader, played by auto play and by touches; a song
+// whose event track is empty, which holds nothing but the start tile), and the quality step a slow
+// battle stores for later sessions.
 #include <gtest/gtest.h>
 
+#include "battle/BattleCmdFactory.h"
+#include "battle/BattleCmdManager.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattlePreloader.h"
 #include "battle/BattleStandIns.h"
@@ -12,6 +15,8 @@
 #include "battle_view/BattleScene.h"
 #include "engine/core/FindObject.h"
 #include "engine/core/Log.h"
+#include "engine/system/Preferences.h"
+#include "battle_view/QualitySetter.h"
 #include "song_fixture.h"
 #include "tables/TableMgr.h"
 #include "view_fixture.h"
@@ -71,6 +76,7 @@ protected:
     }
     void TearDown() override {
         if (BattlePreloader* p = BattlePreloader::Instance()) p->makeConfigLoader = nullptr;
+        QualitySetter::level = -1;
         BResources::Reset();
         ViewTest::TearDown();
         tables.reset();
@@ -103,6 +109,19 @@ protected:
         Frames(1);
         backend->TouchUp(1);
         return RunUntil([&] { return battle.state == BattleState::Run; }, 200);
+    }
+    void EndSlowBattle() {
+        BattleMainController* battle = Build(1);
+        ASSERT_TRUE(battle);
+        ASSERT_TRUE(RunUntil([&] { return battle->state == BattleState::Prepare; }, 20));
+        battle->totalFrame = 100;
+        battle->frameClock = 2.5f;
+        battle->SwitchState(BattleState::Die);
+        Frames(1);
+        BattleCmdManager& queue = *battle->CMDManager();
+        queue.AddCmd(queue.Factory().CreateEndCmd({}, 0.0f, BattleCmdLevel::Normal));
+        Frames(1);
+        ASSERT_EQ(battle->state, BattleState::End);
     }
     static bool Failed(BattleState s) { return s == BattleState::Error || s == BattleState::Miss || s == BattleState::Die; }
 
@@ -188,6 +207,24 @@ TEST_F(BattleChartTest, StartTileAloneStopsWithAnEmptyPhase) {
     EXPECT_TRUE(RunUntil([&] { return cap.Contains(engine::LogLevel::Error, "阶段节点为空:0"); }, 600))
         << "state " << static_cast<int>(battle->state);
     EXPECT_EQ(battle->loopCount, 1);
+}
+
+// Plays a battle whose run averaged 40 frames a second (two steps less detail for later battles) to
+// its end, with "GameQuality" stored as 2 by an earlier session.
+TEST_F(BattleChartTest, SlowBattleRaisesTheStepTheSessionStartedWith) {
+    engine::Preferences::SetInt("GameQuality", 2);
+    QualitySetter::LoadStoredLevel();  // what the launch does
+    EXPECT_EQ(QualitySetter::level, 2);
+    EndSlowBattle();
+    EXPECT_EQ(QualitySetter::level, 4);
+    EXPECT_EQ(engine::Preferences::GetInt("GameQuality", -1), 4);
+}
+
+TEST_F(BattleChartTest, ASessionNeverLowersTheStoredStep) {
+    engine::Preferences::SetInt("GameQuality", 2);
+    EndSlowBattle();  // the step of this session started at -1
+    EXPECT_EQ(QualitySetter::level, 1);
+    EXPECT_EQ(engine::Preferences::GetInt("GameQuality", -1), 2);
 }
 
 }  // namespace

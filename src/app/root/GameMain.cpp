@@ -3,6 +3,7 @@
 #include "app/InternetMgr.h"
 #include "app/SingletonMgr.h"
 #include "app/root/InternalPushMgr.h"
+#include "battle_view/QualitySetter.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -70,6 +71,7 @@ void GameMain::Awake() {
     if (!GetComponent<engine::EventSystem>()) gameObject()->AddComponent<engine::EventSystem>();
     engine::Application::SetTargetFrameRate(60);
     engine::Log::SetEnabled(log);
+    QualitySetter::LoadStoredLevel();
 
     // The services, in the order the rest of the game relies on (they are cleared in reverse).
     internetMgr_ = std::make_unique<InternetMgr>();
