@@ -225,6 +225,8 @@ void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entr
                 engine::Log::Error(error);
                 PlayerDataMgr* self = PlayerDataMgr::singleton();
                 if (!self || !self->ui_) return;
+                // The download window would stay drawn over the warning and wait for good.
+                self->ui_->CloseResLoading();
                 self->ui_->OpenWarning("Could not download song!", [] {
                     PlayerDataMgr* mgr = PlayerDataMgr::singleton();
                     if (mgr && mgr->enterGame_) mgr->enterGame_();

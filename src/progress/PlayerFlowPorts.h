@@ -13,6 +13,8 @@ public:
     // "ResLoadingUI": the song's download, with its progress from 0 to 1.
     virtual void OpenResLoading() = 0;
     virtual void ShowResLoadingProgress(float progress) = 0;
+    // Closes "ResLoadingUI" (a failed download: nothing may stay drawn over the warning).
+    virtual void CloseResLoading() = 0;
     // "BattleLoading": fills its bar for its set duration, then runs `entryStep` once.
     virtual void OpenBattleLoading(std::function<void()> entryStep) = 0;
     // "WarningUI" with a text; `onClose` runs when the player closes it.

@@ -31,6 +31,10 @@ void UIPlayerFlow::ShowResLoadingProgress(float progress) {
         if (auto* w = ui->FindUIObject<ResLoadingUI>("ResLoadingUI")) w->SetProcess(progress);
 }
 
+void UIPlayerFlow::CloseResLoading() {
+    if (UIMgr* ui = UIMgr::singleton()) ui->Close("ResLoadingUI");
+}
+
 void UIPlayerFlow::OpenBattleLoading(std::function<void()> entryStep) {
     if (UIMgr* ui = UIMgr::singleton()) ui->Open("BattleLoading", UIAction(std::move(entryStep)));
 }

@@ -24,6 +24,7 @@ class UIPlayerFlow : public IPlayerFlowUI {
 public:
     void OpenResLoading() override;
     void ShowResLoadingProgress(float progress) override;
+    void CloseResLoading() override;
     void OpenBattleLoading(std::function<void()> entryStep) override;
     void OpenWarning(const std::string& text, std::function<void()> onClose) override;
 };

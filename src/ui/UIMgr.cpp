@@ -81,7 +81,7 @@ void UIMgr::Update() {
         std::shared_ptr<UIWindow> w = windows[i];
         UIObject* object = w->Obj();
         if (object && object->isKeyClose) {
-            w->Close();
+            object->KeyClose();
             break;
         }
     }

@@ -29,6 +29,10 @@ void UIObject::Close() {
     if (auto w = window.lock()) w->Close();
 }
 
+void UIObject::KeyClose() {
+    if (auto w = window.lock()) w->Close();
+}
+
 void UIObject::FireClose() {
     if (hasClose) return;
     hasClose = true;

@@ -41,6 +41,9 @@ public:
     virtual void Close();
     // The manager's side of closing: OnClose, then the close notification; errors are logged.
     void Destroy();
+    // The back key closes the window. A window with a close action (a warning that leads back to the
+    // song list, the pause card) runs it, as its close button does; the others just close.
+    virtual void KeyClose();
 
     virtual void OnEvent(UIEventType eventType, const UIParam& parameter) {}
     virtual void OnOpen(const UIParam& parameter) {}

@@ -28,6 +28,7 @@ public:
     void OnOpen(const UIParam& parameter) override;
     // The close button: the action (if any), then the window closes.
     void OnCloseClick();
+    void KeyClose() override { OnCloseClick(); }
 
     void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
 

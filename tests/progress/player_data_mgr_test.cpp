@@ -25,11 +25,19 @@ public:
     std::string warning;
     std::function<void()> warningClose;
 
-    void OpenResLoading() override { ++resLoadingOpened; }
+    bool resLoadingOpen = false;
+    bool resLoadingOpenAtWarning = false;
+
+    void OpenResLoading() override {
+        ++resLoadingOpened;
+        resLoadingOpen = true;
+    }
     void ShowResLoadingProgress(float p) override { progress.push_back(p); }
+    void CloseResLoading() override { resLoadingOpen = false; }
     void OpenBattleLoading(std::function<void()> entryStep) override { battleLoadingEntry = std::move(entryStep); }
     void OpenWarning(const std::string& text, std::function<void()> onClose) override {
         warning = text;
+        resLoadingOpenAtWarning = resLoadingOpen;
         warningClose = std::move(onClose);
     }
 };
@@ -301,6 +309,8 @@ TEST_F(PlayerDataMgrTest, FailedDownloadWarnsAndReturnsToTheMenu) {
     downloads.onError("connection refused");
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "connection refused"));
     EXPECT_EQ(ui.warning, "Could not download song!");
+    EXPECT_EQ(ui.resLoadingOpened, 1);
+    EXPECT_FALSE(ui.resLoadingOpenAtWarning) << "the download window closes before the warning opens";
     ASSERT_TRUE(ui.warningClose);
     ui.warningClose();
     EXPECT_EQ(backToMenu, 1);

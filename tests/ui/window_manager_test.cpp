@@ -222,6 +222,8 @@ TEST_F(AdapterTest, RootFlowAndBattleAdaptersDriveTheWindows) {
     auto* res = ui->FindUIObject<game::ResLoadingUI>("ResLoadingUI");
     ASSERT_NE(res, nullptr);
     EXPECT_FLOAT_EQ(res->loadImg->fillAmount(), 0.5f);
+    flow.CloseResLoading();
+    EXPECT_FALSE(ui->Find("ResLoadingUI")->HasOpen());
     int entered = 0, closed = 0;
     flow.OpenBattleLoading([&] { ++entered; });
     ASSERT_NE(ui->FindUIObject<game::BattleLoading>("BattleLoading"), nullptr);
@@ -243,6 +245,22 @@ TEST_F(AdapterTest, RootFlowAndBattleAdaptersDriveTheWindows) {
     EXPECT_EQ(battle.GetBattleScoreUI(), ui->FindUIObject<game::BattleScoreUI>("BattleScoreUI"));
     battle.Close("BattleUI");
     EXPECT_EQ(battle.GetBattleUI(), nullptr);
+}
+
+TEST_F(AdapterTest, BackKeyOnTheWarningRunsItsCloseActionOnce) {
+    game::UIPlayerFlow flow;
+    int closed = 0;
+    flow.OpenWarning("Could not download song!", [&] { ++closed; });
+    ASSERT_TRUE(ui->Find("WarningUI")->HasOpen());
+    for (int press = 0; press < 2; ++press) {
+        backend->KeyDown(engine::KeyCode::Escape);
+        eng->Frame();
+        ui->Update();
+        backend->KeyUp(engine::KeyCode::Escape);
+        eng->Frame();
+    }
+    EXPECT_EQ(closed, 1) << "the back key leads where the close button does, once";
+    EXPECT_FALSE(ui->Find("WarningUI") && ui->Find("WarningUI")->HasOpen());
 }
 
 }  // namespace
