@@ -1,6 +1,7 @@
 #include "ui/RegisterWindowComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "ui/ADGoldUI.h"
 #include "ui/ADLoadingUI.h"
 #include "ui/BannerUI.h"
 #include "ui/BattleEndUI.h"
@@ -34,6 +35,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<LoadingMaskUI>("LoadingMaskUI");
     ComponentRegistry::Register<NewSongUI>("NewSongUI");
     ComponentRegistry::Register<ADLoadingUI>("ADLoadingUI");
+    ComponentRegistry::Register<ADGoldUI>("ADGoldUI");
     ComponentRegistry::Register<BattleLoading>("BattleLoading");
     ComponentRegistry::Register<BattleStartUI>("BattleStartUI");
     ComponentRegistry::Register<BattleUI>("BattleUI");

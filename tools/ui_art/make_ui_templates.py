@@ -209,9 +209,15 @@ def warning_ui():
 
 
 def ad_gold_ui():
-    return dialog("ADGoldUI", "WarningUI", 150, "Not enough gold",
-                  "Finish songs with stars to earn more gold.", "OK",
-                  {"warningTxt": "Panel/WarningTxt", "closeBtn": "Panel/CloseBtn"})
+    # The window writes the player's gold and the offer into InfoTxt from its own numbers.
+    return window("ADGoldUI", "ADGoldUI", 150, [
+        dim(),
+        obj("Panel", at(0, 0, 600, 520), [image("panel_dialog")], [
+            obj("Title", at(0, 190, 520, 60), [text("Not enough gold", 40)]),
+            obj("InfoTxt", at(0, 70, 520, 150), [text("", 30, MC, SOFT)]),
+            button_obj("VideoBtn", 0, -80, 440, 110, "btn_wide_blue", "Watch video", "icon_video", 34),
+            button_obj("CloseBtn", 0, -195, 300, 80, "btn_wide_grey", "Later", size=28)]),
+    ], key_close=True, infoTxt="Panel/InfoTxt", videoBtn="Panel/VideoBtn", closeBtn="Panel/CloseBtn", rewardGold=20)
 
 
 def res_loading_ui():

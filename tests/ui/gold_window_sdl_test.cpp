@@ -1,0 +1,125 @@
+// The gold window as a player uses it: the SDL backend offscreen, a real mouse click on "Watch video"
+// pushed as SDL events, the video answered, and the gold on the player's record and in the window.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "WindowTestUtil.h"
+#include "engine/backend/sdl/SdlApp.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/Transform.h"
+#include "engine/input/EventSystem.h"
+#include "engine/render/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Text.h"
+#include "ui/ADGoldUI.h"
+#include "ui/ADLoadingUI.h"
+
+namespace {
+
+using game::AdsState;
+
+SDL_Event MouseButton(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("tiles-gold-sdl-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::Paths::SetPersistentDataPath(dir.string());
+    engine::Paths::SetContentPath(TILES_SOURCE_DIR "/content");
+    engine::RegisterEngineComponents();
+    game::RegisterUiComponents();
+    game::RegisterWindowComponents();
+    game::Models::ResetInstanceForTests();
+    game::Models::SetPersistentDataPath((dir / "save").string());
+    {
+        engine::SdlOptions opt;
+        opt.windowWidth = 720;
+        opt.windowHeight = 1280;
+        opt.offscreen = true;
+        opt.software = true;
+        opt.audio = false;
+        auto made = engine::CreateSdlBackend(opt);
+        ASSERT_TRUE(made);
+        auto* sdl = static_cast<engine::SdlBackend*>(made.get());
+        engine::Engine eng(std::move(made));
+        game::ResLoadMgr resLoad;
+        game::ResourceMgr resources;
+        game::TableMgr tables;
+        game::PlayerDataMgr player;
+        player.Init();
+        game::UIMgr ui;
+        FakeUiServices services;
+        game::UiServices::Set(&services);
+        // Pointer events reach the windows through the scene's event system.
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                eng.Frame();
+                ui.Update();
+            }
+        };
+
+        player.SetGold(5);
+        player.EnterStageID = 4;
+        auto* w = dynamic_cast<game::ADGoldUI*>(ui.Open("ADGoldUI"));
+        ASSERT_NE(w, nullptr);
+        step(3);
+
+        // The button's centre on the screen (viewport pixels from the bottom left), as window points.
+        auto* rt = w->videoBtn->gameObject()->rectTransform();
+        ASSERT_NE(rt, nullptr);
+        engine::Vector2 corners[4];
+        rt->GetWorldCorners(corners);
+        const engine::Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+        const engine::Vector2 screen = engine::WorldToScreen(*w->videoBtn->gameObject(), centre);
+        const SDL_Rect vp = sdl->viewport();
+        const int x = vp.x + static_cast<int>(screen.x);
+        const int y = vp.y + vp.h - static_cast<int>(screen.y);
+
+        SDL_Event down = MouseButton(true, x, y);
+        ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+        step(2);
+        SDL_Event up = MouseButton(false, x, y);
+        ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+        step(2);
+
+        ASSERT_EQ(services.videoScenes, std::vector<int>{game::AdsSceneIds::moneyAD}) << "the click asked for one video";
+        ASSERT_NE(ui.FindUIObject<game::ADLoadingUI>("ADLoadingUI"), nullptr);
+        EXPECT_EQ(player.DB().gold, 5) << "nothing is paid before the video";
+        services.Answer(AdsState::Open);
+        services.Answer(AdsState::Rewarded);
+        step(2);
+        EXPECT_EQ(player.DB().gold, 5 + w->rewardGold);
+        EXPECT_EQ(w->infoTxt->text(), "You have " + std::to_string(5 + w->rewardGold) + " gold.\nWatch a video to get " +
+                                          std::to_string(w->rewardGold) + " gold.");
+        EXPECT_EQ(services.reports, (std::vector<FakeUiServices::Report>{{"click", 4, "ADGold"}, {"adFinish", 4, "ADGold"}}));
+        EXPECT_EQ(ui.FindUIObject<game::ADLoadingUI>("ADLoadingUI"), nullptr);
+
+        // The earned gold is on disk after the next frame's save.
+        player.Update();
+        game::Models restarted((dir / "save").string());
+        ASSERT_TRUE(restarted.LoadFromFile());
+        EXPECT_EQ(restarted.GetPlayerData().gold, 5 + w->rewardGold);
+        game::UiServices::Set(nullptr);
+    }
+    game::Models::ResetInstanceForTests();
+    engine::Paths::Reset();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
