@@ -32,7 +32,7 @@ engine::GameObject* BuildField() {
 
 }  // namespace
 
-void BuildBattleScene(engine::Scene&, IBattleCmdWindows* windows) {
+void BuildBattleScene(engine::Scene&, IBattleCmdWindows* windows, const std::string& backgroundSkin) {
     RegisterBattleViewComponents();
     engine::GameObject* cam = engine::GameObject::Create("BattleCamera");
     auto* camera = cam->AddComponent<engine::Camera>();
@@ -42,7 +42,9 @@ void BuildBattleScene(engine::Scene&, IBattleCmdWindows* windows) {
     engine::GameObject* root = engine::GameObject::Create("BattleMainController");
     // Services first: the controller builds its collaborators from them when it starts.
     auto* controller = root->AddComponent<BattleMainController>();
-    controller->SetServices(std::make_shared<BattleViewServices>(windows));
+    auto services = std::make_shared<BattleViewServices>(windows);
+    services->backgroundSkin = backgroundSkin;
+    controller->SetServices(services);
     controller->battleCam = cam;
 }
 

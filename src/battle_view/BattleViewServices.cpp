@@ -49,7 +49,7 @@ std::unique_ptr<IBattleBgManager> BattleViewServices::CreateBgManager(const std:
     IBattlePreloader* p = Preloader();
     const float judgeLineOffset = (p ? p->GetJudgeLineOffset() : 0.2f) * length;
     trackEffects = std::make_unique<BattleTrackEffectController>(judgeLineOffset, length);
-    return std::make_unique<BattleBgManager>(skinName);
+    return std::make_unique<BattleBgManager>(backgroundSkin.empty() ? skinName : backgroundSkin);
 }
 
 void BattleViewServices::PlaySoundEffect(const std::string& name) {

@@ -32,6 +32,8 @@ public:
 
     // The song played when no player data manager runs (tools, tests).
     int32_t fallbackMusicId = 1;
+    // The background's skin; empty: the one the battle asks for ("Default").
+    std::string backgroundSkin;
     BattleTrackEffectController* TrackEffectController() const { return trackEffects.get(); }
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Graphic.h"
 #include "engine/render/Material.h"
+#include "engine/render/SpriteRef.h"
 #include "engine/render/SpriteRenderer.h"
 #include "ui/AlphaTween.h"
 #include "ui/AlphaTweenForSprite.h"
@@ -83,6 +84,68 @@ void ModTimeDriver::Update() {
     if (auto* renderer = GetComponent<engine::Renderer>()) material = renderer->material();
     else if (auto* graphic = GetComponent<engine::Graphic>()) material = graphic->material;
     if (material) material->SetFloat("_ModTime", ModTime(engine::Time::time()));
+}
+
+// ---------------------------------------------------------------- fog and sky box
+
+void SetFogHelper::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&) {
+    if (auto it = s.find("fogMode"); it != s.end() && it->is_number_integer()) {
+        const int mode = it->get<int>();
+        if (mode >= 1 && mode <= 3) fogMode = static_cast<engine::FogMode>(mode);
+    }
+    if (auto it = s.find("fogColor"); it != s.end()) fogColor = engine::ColorFromJson(*it, fogColor);
+    if (auto it = s.find("fogDensity"); it != s.end() && it->is_number()) fogDensity = it->get<float>();
+}
+
+void SetFogHelper::Awake() {
+    using engine::RenderSettings;
+    oldFog = RenderSettings::fog;
+    oldMode = RenderSettings::fogMode;
+    oldColor = RenderSettings::fogColor;
+    oldDensity = RenderSettings::fogDensity;
+    applied = true;
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = fogMode;
+    RenderSettings::fogColor = fogColor;
+    RenderSettings::fogDensity = fogDensity;
+}
+
+void SetFogHelper::Update() {
+    // Colour and density may be animated; the mode is set once.
+    using engine::RenderSettings;
+    if (RenderSettings::fogColor != fogColor) RenderSettings::fogColor = fogColor;
+    if (RenderSettings::fogDensity != fogDensity) RenderSettings::fogDensity = fogDensity;
+}
+
+void SetFogHelper::OnDestroy() {
+    if (!applied) return;
+    using engine::RenderSettings;
+    RenderSettings::fog = oldFog;
+    if (oldFog) {
+        RenderSettings::fogMode = oldMode;
+        RenderSettings::fogColor = oldColor;
+        RenderSettings::fogDensity = oldDensity;
+    }
+}
+
+void SetSkyBoxHelper::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& resolver) {
+    auto it = s.find("skyBoxMat");
+    if (it == s.end() || !it->is_object()) return;
+    skyBoxMat = engine::Material::FromJson(*it);
+    if (auto tex = it->find("texture"); tex != it->end())
+        if (auto sprite = engine::ResolveSprite(*tex, resolver)) skyBoxMat->mainTexture = sprite->texture;
+}
+
+void SetSkyBoxHelper::Start() {
+    oldSkyBox = engine::RenderSettings::skybox;
+    applied = true;
+    engine::RenderSettings::skybox = skyBoxMat;
+}
+
+void SetSkyBoxHelper::OnDestroy() {
+    if (!applied) return;
+    engine::RenderSettings::skybox = oldSkyBox;
+    oldSkyBox.reset();
 }
 
 }  // namespace game

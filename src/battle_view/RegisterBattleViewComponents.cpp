@@ -23,6 +23,8 @@ void RegisterBattleViewComponents() {
     ComponentRegistry::Register<Vexa2BgPhaseCtrl>("Vexa2BgPhaseCtrl");
     ComponentRegistry::Register<BGBreathingStarCtrl>("BGBreathingStarCtrl");
     ComponentRegistry::Register<ModTimeDriver>("ModTimeDriver");
+    ComponentRegistry::Register<SetFogHelper>("SetFogHelper");
+    ComponentRegistry::Register<SetSkyBoxHelper>("SetSkyBoxHelper");
     // The battle's timeline builds accompaniment tiles through this.
     BattleNodeFactory::Register(PlayNodeType::Accompany, [](int32_t id, const VexaPlayNodeData* record, IBattleNodeHost& host) {
         return std::make_unique<BattleAccompanyNode>(id, record, host);

@@ -13,7 +13,9 @@
 #include "battle_view/QualitySetter.h"
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "ui/AlphaTween.h"
 #include "view_fixture.h"
 
@@ -169,6 +171,44 @@ TEST_F(BackgroundTest, BreathingStarsNeverLightTheSameStarTwiceInARow) {
     EXPECT_TRUE(lit->isPlay);
     EXPECT_FLOAT_EQ(static_cast<AlphaTween*>(lit)->to, 1.0f);
     EXPECT_NEAR(ModTimeDriver::ModTime(4.0f), 8.0 - 6.2831854820251465, 1e-6);
+}
+
+// Fog and sky box belong to the background while it lives: what the scene had comes back after.
+TEST_F(BackgroundTest, FogAndSkyBoxHelpersSetTheSceneAndPutItBack) {
+    using engine::RenderSettings;
+    struct Case {
+        bool fogBefore;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fogBefore);
+        RenderSettings::Reset();
+        RenderSettings::fog = c.fogBefore;
+        RenderSettings::fogColor = {0.3f, 0.3f, 0.3f, 1};
+        auto oldSky = std::make_shared<engine::Material>();
+        RenderSettings::skybox = oldSky;
+        engine::GameObject* go = engine::GameObject::Create("Scenery");
+        go->SetActive(false);
+        auto* fog = go->AddComponent<SetFogHelper>();
+        fog->fogMode = engine::FogMode::Linear;
+        fog->fogColor = {0, 0, 1, 1};
+        fog->fogDensity = 0.2f;
+        auto* sky = go->AddComponent<SetSkyBoxHelper>();
+        sky->skyBoxMat = std::make_shared<engine::Material>();
+        go->SetActive(true);
+        EXPECT_TRUE(RenderSettings::fog) << "fog is on from creation";
+        EXPECT_EQ(RenderSettings::fogMode, engine::FogMode::Linear);
+        Frames(1);
+        EXPECT_EQ(RenderSettings::skybox, sky->skyBoxMat);
+        fog->fogDensity = 0.4f;  // animated
+        Frames(1);
+        EXPECT_FLOAT_EQ(RenderSettings::fogDensity, 0.4f);
+        engine::Object::DestroyImmediate(go);
+        EXPECT_EQ(RenderSettings::fog, c.fogBefore);
+        EXPECT_EQ(RenderSettings::skybox, oldSky);
+        // A scene without fog keeps the helper's colour: only the switch matters then.
+        EXPECT_EQ(RenderSettings::fogColor == engine::Color(0.3f, 0.3f, 0.3f, 1), c.fogBefore);
+    }
+    RenderSettings::Reset();
 }
 
 // Engine settings as a phone reports them.

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/system/Device.h"
 
 namespace engine {
@@ -54,7 +55,10 @@ Vector2 Camera::ScreenToWorldPoint(Vector2 screen) const {
 }
 
 void Camera::Draw(DrawList& list) {
-    if (this == main()) list.clearColor = backgroundColor;
+    if (this != main()) return;
+    list.clearColor = backgroundColor;
+    // The camera draws first, so the sky box lies behind everything else.
+    RenderSettings::DrawSkybox(list, Screen::width(), Screen::height());
 }
 
 void Camera::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {

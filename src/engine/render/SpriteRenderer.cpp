@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphic.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/SpriteRef.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ void SpriteRenderer::Draw(DrawList& list) {
         std::swap(cmd.corners[0], cmd.corners[1]);
         std::swap(cmd.corners[2], cmd.corners[3]);
     }
-    cmd.color = c;
+    cmd.color = RenderSettings::ApplyFog(c, *gameObject());
     cmd.texture = sprite->texture;
     cmd.uv = SpriteUv(*sprite);
     cmd.objectPath = ObjectPath(*gameObject());
