@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "ui/BattleEndUI.h"
 
 namespace game {
@@ -53,11 +55,27 @@ void BattlePlayMode_Normal::PrepareBehaviour(float) {
 
 void BattlePlayMode_Normal::RunBehaviour(float, float) {
     if (BattleRunController* run = battle.RunController()) medalProcess.SetProcess(run->Progress());
+    // Running again after a pause: the glowing tile was pressed.
+    if (pauseCardOpen) {
+        pauseCardOpen = false;
+        if (windows) windows->Close("PauseUI");
+    }
+    // On a desktop Escape is the pause key: it pauses as leaving the game does, and the player is back
+    // at once, so the head tile waits at the judge line for the press that goes on.
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && battle.GetState() == BattleState::Run) {
+        if (engine::Engine* eng = engine::Engine::Current()) {
+            eng->RaisePause(true);
+            eng->RaisePause(false);
+        }
+    }
 }
 
 void BattlePlayMode_Normal::OnPause(bool isPause, BattleState state) {
     if (isPause && state == BattleState::Run) {
         battle.SwitchState(BattleState::Pause);
+        // Says so while paused and while the head tile waits, and offers the way back to the list.
+        if (windows && !pauseCardOpen) windows->Open("PauseUI", UIParam());
+        pauseCardOpen = windows != nullptr;
     } else if (!isPause && state == BattleState::Pause) {
         battle.SwitchState(BattleState::ReStart);
     }

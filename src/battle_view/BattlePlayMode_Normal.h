@@ -38,6 +38,8 @@ protected:
     IBattleModeRecords* records;
     // Holds the mode's medal and loopCount.
     BattleMedalProcess medalProcess;
+    // "PauseUI" is open: from a pause until the run goes on.
+    bool pauseCardOpen = false;
 };
 
 // Athletics: the same run, without a start card, and nothing stored in the song records (there is no

@@ -15,6 +15,7 @@
 #include "ui/MainUI.h"
 #include "ui/MedalUISetter.h"
 #include "ui/NewSongUI.h"
+#include "ui/PauseUI.h"
 #include "ui/ResLoadingUI.h"
 #include "ui/SongUI.h"
 #include "ui/TipsUI.h"
@@ -40,6 +41,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<BattleStartUI>("BattleStartUI");
     ComponentRegistry::Register<BattleUI>("BattleUI");
     ComponentRegistry::Register<BattleScoreUI>("BattleScoreUI");
+    ComponentRegistry::Register<PauseUI>("PauseUI");
     ComponentRegistry::Register<BattleReliveUI>("BattleReliveUI");
     ComponentRegistry::Register<BattleEndUI>("BattleEndUI");
     // Parts of windows.

@@ -7,6 +7,8 @@
 #include "app/DataMonitorCenter.h"
 #include "battle/BattleCmdFactory.h"
 #include "battle/BattleMainController.h"
+#include "battle/BattleNodeBase.h"
+#include "battle/BattleRunController.h"
 #include "battle/BattleStandIns.h"
 #include "battle_view/BattlePlayMode_Normal.h"
 #include "engine/audio/AudioClip.h"
@@ -152,6 +154,45 @@ TEST_F(PlayModeTest, OnlyARunningBattlePausesAndOnlyAPausedOneResumes) {
     EXPECT_EQ(battle->state, BattleState::Pause);
     mode.OnPause(false, battle->state);
     EXPECT_EQ(battle->state, BattleState::ReStart);
+}
+
+TEST_F(PlayModeTest, EscapePausesTheRunWithItsCardUntilTheGlowingTileIsPressed) {
+    Build(12, false, true);
+    ASSERT_TRUE(RunUntilState(BattleState::Prepare, 10));
+    PressStart();
+    ASSERT_TRUE(RunUntilState(BattleState::Run, 400));
+    eng->Frame();
+    services->recorder.log.clear();
+    backend->KeyDown(engine::KeyCode::Escape);
+    eng->Frame();
+    backend->KeyUp(engine::KeyCode::Escape);
+    EXPECT_EQ(battle->state, BattleState::ReStart) << "paused, and back at once: the head tile waits";
+    EXPECT_EQ(services->recorder.log, std::vector<std::string>{"open PauseUI"});
+    EXPECT_FALSE(eng->paused);
+    for (int i = 0; i < 30; ++i) eng->Frame();
+    EXPECT_EQ(battle->state, BattleState::ReStart) << "nothing goes on without the press";
+
+    BattleRunController* run = battle->RunController();
+    BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(head->StartFlag) << "the head tile glows as a start tile";
+    const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f) * 1280.0f;
+    const float x = BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * 720.0f;
+    backend->TouchDown(1, {x, y});
+    eng->Frame();
+    backend->TouchUp(1);
+    ASSERT_TRUE(RunUntilState(BattleState::Run, 10));
+    eng->Frame();
+    EXPECT_EQ(services->recorder.log, (std::vector<std::string>{"open PauseUI", "close PauseUI"}));
+
+    // The application pause from outside (the window lost) holds the run until the game is back.
+    eng->RaisePause(true);
+    EXPECT_EQ(battle->state, BattleState::Pause);
+    for (int i = 0; i < 5; ++i) eng->Frame();
+    EXPECT_EQ(battle->state, BattleState::Pause);
+    eng->RaisePause(false);
+    EXPECT_EQ(battle->state, BattleState::ReStart);
+    EXPECT_EQ(services->recorder.log.back(), "open PauseUI");
 }
 
 TEST_F(PlayModeTest, AFailureAtThreeQuartersReportsTwoStarsAndStoresMedalTwo) {

@@ -208,9 +208,27 @@ TEST_F(SdlInputTest, BackKeyFullscreenAndWindowEvents) {
     in.Handle(Window(SDL_WINDOWEVENT_RESTORED));
     in.Handle(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
     Frame();
-    EXPECT_EQ(rec->events, (std::vector<std::string>{"blur", "focus", "pause", "resume"}));
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"blur", "pause", "focus", "resume"}));
     EXPECT_TRUE(eng->focused);
     EXPECT_FALSE(eng->paused);
+
+    // Switching to another window pauses on its own; a minimised window stays paused until it is
+    // shown again even if focus comes back first.
+    rec->events.clear();
+    in.Handle(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Frame();
+    EXPECT_TRUE(eng->paused);
+    in.Handle(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    Frame();
+    EXPECT_FALSE(eng->paused);
+    in.Handle(Window(SDL_WINDOWEVENT_MINIMIZED));
+    in.Handle(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    Frame();
+    EXPECT_TRUE(eng->paused);
+    in.Handle(Window(SDL_WINDOWEVENT_RESTORED));
+    Frame();
+    EXPECT_FALSE(eng->paused);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"blur", "pause", "focus", "resume", "focus", "pause", "resume"}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     in.Handle(quit);

@@ -376,6 +376,17 @@ def battle_relive_ui():
         waitTime=5)
 
 
+def pause_ui():
+    # No shade that takes the pointer: the glowing head tile below the card must stay pressable.
+    return window("PauseUI", "PauseUI", 90, [
+        obj("Dim", stretch(), [image(color="#00000060")]),
+        obj("Panel", at(0, 260, 600, 380), [image("panel_dialog", raycast=True)], [
+            obj("Title", at(0, 110, 520, 60), [text("Paused", 44)]),
+            obj("HintTxt", at(0, 20, 540, 50), [text("Press the glowing tile to go on", 30, MC, SOFT)]),
+            button_obj("BackBtn", 0, -110, 400, 100, "btn_wide_blue", "SONG LIST", size=34)]),
+    ], key_close=True, backBtn="Panel/BackBtn")
+
+
 def ad_loading_ui():
     return window("ADLoadingUI", "ADLoadingUI", 300, [
         dim(color="#000000C8"),
@@ -430,7 +441,7 @@ def main():
                         ("LoadingMaskUI", loading_mask_ui), ("NewSongUI", new_song_ui), ("TipsUI", tips_ui),
                         ("BattleLoading", battle_loading), ("BattleStartUI", battle_start_ui),
                         ("BattleUI", battle_ui), ("BattleScoreUI", battle_score_ui),
-                        ("BattleReliveUI", battle_relive_ui), ("ADLoadingUI", ad_loading_ui),
+                        ("BattleReliveUI", battle_relive_ui), ("PauseUI", pause_ui), ("ADLoadingUI", ad_loading_ui),
                         ("BattleEndUI", battle_end_ui)):
         save(name, build())
 

@@ -165,28 +165,36 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focus_.push_back(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focus_.push_back(true);
+                    SetAway(minimized_, false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Releases that happen while we are away never reach us: let go of everything now.
                     CancelAll();
                     focus_.push_back(false);
+                    SetAway(minimized_, true);
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimized_) pause_.push_back(true);
-                    minimized_ = true;
-                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: SetAway(true, unfocused_); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (minimized_) pause_.push_back(false);
-                    minimized_ = false;
-                    break;
+                case SDL_WINDOWEVENT_SHOWN: SetAway(false, unfocused_); break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
                 default: break;
             }
             break;
         default: break;
     }
+}
+
+void SdlInputTranslator::SetAway(bool minimized, bool unfocused) {
+    // A desktop game the player has left, minimised or switched away from, is paused as a phone game
+    // in the background is; it resumes when the window is both shown and focused again.
+    const bool was = minimized_ || unfocused_;
+    minimized_ = minimized;
+    unfocused_ = unfocused;
+    const bool now = minimized_ || unfocused_;
+    if (now != was) pause_.push_back(now);
 }
 
 bool SdlInputTranslator::TakeFullscreenToggle() {

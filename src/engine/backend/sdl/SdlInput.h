@@ -4,8 +4,9 @@
 // battle's automatic touch ids (100 and up); mouse events that SDL makes from touches are dropped so a
 // touch never counts twice. The lane keys D, F, J, K press lanes 0 to 3 at the judge line (ids 90 to
 // 93). Positions are viewport pixels, origin bottom left; a finger that goes down in the letterbox
-// is ignored. Escape is the back key (KeyCode::Escape), F11 asks for fullscreen, focus and minimising
-// become application focus and pause, closing the window asks the game to quit.
+// is ignored. Escape is the back key (KeyCode::Escape), F11 asks for fullscreen, focus becomes application
+// focus; losing focus or minimising is the application pause (until the window is shown and focused
+// again); closing the window asks the game to quit.
 #include <SDL.h>
 
 #include <map>
@@ -65,7 +66,8 @@ private:
     std::vector<int> pendingLanes_;  // +lane+1 down, -(lane+1) up, turned into touches at Flush
     Vector2 mouse_{};
     std::vector<bool> focus_, pause_;
-    bool minimized_ = false;
+    void SetAway(bool minimized, bool unfocused);
+    bool minimized_ = false, unfocused_ = false;
     bool fullscreenToggle_ = false;
     bool quit_ = false;
     bool laneDown_[LANE_COUNT] = {};
