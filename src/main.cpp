@@ -20,6 +20,10 @@
 #include "battle/ChartCommand.h"
 #define TILES_HAVE_CHART 1
 #endif
+#if __has_include("songimport/ImportCommand.h")
+#include "songimport/ImportCommand.h"
+#define TILES_HAVE_IMPORT 1
+#endif
 #if __has_include("tables/TableCheckCommand.h")
 #include "tables/TableCheckCommand.h"
 #define TILES_HAVE_TABLE_CHECK 1
@@ -36,6 +40,9 @@ int RunSubcommand(const game::CommandLine& cl) {
     engine::Log::SetConsoleOutput(false);
 #ifdef TILES_HAVE_CHART
     if (cl.subcommand == "chart") return game::RunChartCommand(cl.subArgs, std::cout, std::cerr);
+#endif
+#ifdef TILES_HAVE_IMPORT
+    if (cl.subcommand == "import") return game::RunImportCommand(cl.subArgs, std::cout, std::cerr);
 #endif
 #ifdef TILES_HAVE_TABLE_CHECK
     if (cl.subcommand == "table-check") return game::RunTableCheck(cl.subArgs, std::cout, std::cerr);

@@ -24,7 +24,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (i == 0 && (a == "chart" || a == "table-check")) {
+        if (i == 0 && (a == "chart" || a == "table-check" || a == "import")) {
             cl.subcommand = a;
             cl.subArgs.assign(args.begin() + 1, args.end());
             return cl;
@@ -77,6 +77,7 @@ std::string HelpText() {
     return R"(Usage: tiles [options]
        tiles chart TIMING.json --track ID --base-beat B [--seed S]
        tiles table-check FILE [--schema music|scorejudge]
+       tiles import FILE.mid [--track N] [--title T] [--composer C] [--data-dir DIR]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
@@ -99,6 +100,7 @@ Options:
 Subcommands:
   chart        print the chart a timing file gives, as JSON
   table-check  read a table text as the game does and print its columns, rows and log lines as JSON
+  import       make a MIDI file one of your songs (also: drop the file onto the window)
 )";
 }
 

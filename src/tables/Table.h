@@ -88,6 +88,18 @@ public:
 
     int ItemCount() const { return static_cast<int>(item_dic->Count()); }
 
+    // Rows of another table of the same kind added after these ones (a second text read into its own
+    // table first, since reading starts a table afresh); a key already present keeps its row here.
+    void AppendRowsFrom(Table<T>& other) {
+        other.BuildWaitingRows();
+        for (auto& [key, row] : *other.item_dic) {
+            if (row && !item_dic->ContainsKey(key)) item_dic->Set(key, std::move(row));
+        }
+        other.item_dic->Clear();
+    }
+    // Drops one row; false when there is none under that key.
+    bool RemoveRow(const std::string& key) { return item_dic->Remove(key); }
+
     // The row objects in file order (rows that failed to build are left out).
     std::vector<T*> Items() {
         BuildWaitingRows();

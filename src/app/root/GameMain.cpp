@@ -23,6 +23,7 @@
 #include "services/AdsMgr.h"
 #include "services/PlayerDataStatsInfo.h"
 #include "services/StatsMgr.h"
+#include "songimport/LocalSongStore.h"
 #include "tables/TableMgr.h"
 #include "ui/UIAdapters.h"
 #include "ui/UIMgr.h"
@@ -176,12 +177,14 @@ void GameMain::HotFixLaunch() {
     Config fallback;
     resourceRoot_ = ChooseResourceRoot(config ? *config : fallback, engine::Application::isEditor());
     BResources::Load(resourceRoot_, [this] { Init(); });
+    songimport::InstallLocalSongResources(engine::Paths::persistentDataPath());
 }
 
 void GameMain::Init() {
     // The tables come out of the packages from here on.
     tableMgr_->SetTextSource(std::make_shared<BResourcesTextSource>());
     tableMgr_->LoadTables(tableMgr_->CollectTables());
+    songimport::AddLocalSongs(*tableMgr_, engine::Paths::persistentDataPath());
     Invoke([this] { EnterGame(); }, 1.0f, "EnterGame");
 }
 
