@@ -13,7 +13,10 @@ namespace {
 
 // libsmf reports damaged files through glib's log on standard error; the importer gives the player its
 // own line instead, so those messages are kept out of the terminal while a file is read.
-void QuietGlib(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+// A file libsmf had to complain about is damaged, even when it loaded part of it.
+void QuietGlib(const gchar*, GLogLevelFlags level, const gchar*, gpointer complained) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR)) *static_cast<bool*>(complained) = true;
+}
 
 struct SmfDeleter {
     void operator()(smf_t* smf) const { smf_delete(smf); }
@@ -49,10 +52,12 @@ std::optional<MidiSong> ReadMidi(const std::string& bytes, std::string& error) {
         error = "it is not a MIDI file";
         return std::nullopt;
     }
-    const guint handler = g_log_set_handler(nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), QuietGlib, nullptr);
+    bool complained = false;
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    const guint handler = g_log_set_handler("libsmf", levels, QuietGlib, &complained);
     std::unique_ptr<smf_t, SmfDeleter> smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-    g_log_remove_handler(nullptr, handler);
-    if (!smf) {
+    g_log_remove_handler("libsmf", handler);
+    if (!smf || complained || smf->number_of_tracks != smf->expected_number_of_tracks) {
         error = "it is not a MIDI file that can be read (damaged or cut short)";
         return std::nullopt;
     }

@@ -26,12 +26,15 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Removes the work folder unless the song was put in place.
+// Removes the work folder (its song was moved out when it was put in place), and the song folder
+// itself when this import was to be its first song.
 struct WorkFolder {
     fs::path path;
     ~WorkFolder() {
         std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+        if (path.empty()) return;
+        fs::remove_all(path, ec);
+        if (fs::is_empty(path.parent_path(), ec)) fs::remove(path.parent_path(), ec);
     }
 };
 

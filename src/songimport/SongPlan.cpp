@@ -145,8 +145,10 @@ int ChooseMelodyTrack(const MidiSong& song) {
             if (t.percussion == drums)
                 for (const MidiNote& n : t.notes) pitches.push_back(n.pitch);
         if (pitches.empty()) continue;
-        std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(pitches.size() / 2), pitches.end());
-        const int median = pitches[pitches.size() / 2];
+        // The highest register: the top quarter of the file's pitches.
+        const size_t q = pitches.size() * 3 / 4;
+        std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(q), pitches.end());
+        const int register_ = pitches[q];
         int best = 0, bestHigh = -1;
         double bestMean = -1.0;
         for (const MidiTrack& t : song.tracks) {
@@ -154,7 +156,7 @@ int ChooseMelodyTrack(const MidiSong& song) {
             int high = 0;
             double sum = 0.0;
             for (const MidiNote& n : t.notes) {
-                high += n.pitch >= median ? 1 : 0;
+                high += n.pitch >= register_ ? 1 : 0;
                 sum += n.pitch;
             }
             const double mean = sum / static_cast<double>(t.notes.size());

@@ -67,7 +67,7 @@ struct SongPlan {
 // The song a MIDI file makes, or nothing with `refusal` set to the reason and the bar.
 std::optional<SongPlan> PlanSong(const MidiSong& song, std::optional<int> track, std::string& refusal);
 
-// The track the importer takes as the melody: the one with the most notes in the upper half of the
+// The track the importer takes as the melody: the one with the most notes in the top quarter of the
 // file's pitches (the highest register), drums only when nothing else plays; 0 when there are no notes.
 int ChooseMelodyTrack(const MidiSong& song);
 

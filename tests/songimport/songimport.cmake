@@ -1,0 +1,5 @@
+# The importer: MIDI files the tests write (one tempo, two tracks, ties and chords) planned, refused
+# with their line and nothing written, imported into a data folder, replaced and removed.
+tiles_test(test_songimport LABEL songimport
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp
+  DEPS songimport)
