@@ -3,3 +3,8 @@
 tiles_test(test_songimport LABEL songimport
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_test.cpp
   DEPS songimport)
+
+# An imported song through the game's own road and three passes of headless auto play.
+tiles_test(test_songimport_play LABEL songimport
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_play_test.cpp
+  DEPS songimport app_root)
