@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
     if (cl.dataDir) engine::Paths::SetPersistentDataPath(*cl.dataDir);
     if (cl.contentDir) engine::Paths::SetContentPath(*cl.contentDir);
     if (cl.offline) engine::Device::SetNetworkAvailable(false);
+    // Without its content the game would open a black window; say why and stop before any opens.
+    if (std::string problem = game::ContentFolderProblem(engine::Paths::contentPath()); !problem.empty()) {
+        std::cerr << "tiles: " << problem << "\n";
+        return 1;
+    }
     if (cl.seed) engine::Random::InitState(*cl.seed);
     else engine::Random::InitFromDevice();
 
@@ -91,5 +96,5 @@ int main(int argc, char** argv) {
     }
     game::FinishGame(eng, cl);
     eng.RaiseQuit();
-    return 0;
+    return eng.exitCode;
 }

@@ -20,6 +20,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 cl.error = a + " needs a value";
                 return false;
             }
+            // "--data-dir --frames 60" forgot the folder: the next option is no value.
+            if (args[i + 1].rfind("--", 0) == 0) {
+                cl.error = a + " needs a value, not the option '" + args[i + 1] + "'";
+                return false;
+            }
             out = args[++i];
             return true;
         };
@@ -64,6 +69,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.contentDir = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return cl;
+            if (v.size() < 5 || v.compare(v.size() - 4, 4, ".png") != 0) {
+                cl.error = "--screenshot writes a PNG: the file name must end in .png, not '" + v + "'";
+                return cl;
+            }
             cl.screenshot = v;
         } else {
             cl.error = "unknown option '" + a + "' (see tiles --help)";
@@ -92,7 +101,8 @@ Options:
                        (default: $TILES_DATA_DIR, else $XDG_DATA_HOME/tiles, else ~/.local/share/tiles)
       --content-dir DIR  the installed content (default: $TILES_CONTENT_DIR, else the source tree's content/)
       --screenshot FILE.png  draw with the offscreen video driver, write frame 10 (or frame N of
-                       --frames N) as PNG and exit; with --gallery, one picture per template
+                       --frames N) as PNG and exit (exit code 1 when it cannot be written);
+                       with --gallery, one picture per template
       --gallery        show every template of the built-in resources one after another
       --fullscreen     start in fullscreen
       --offline        behave as if there were no network

@@ -52,6 +52,8 @@ public:
     bool LoadFromDefaultConfig() { return false; }
     // Never throws: a failed write logs, returns false and leaves Dirty set.
     bool SaveToFile(bool force);
+    // Why the last save failed ("" once one succeeds): the game tells the player.
+    std::string saveError;
     bool SaveFileBak();
     void RemoveSave();
     void Update();

@@ -181,35 +181,38 @@ bool Models::CopyMainToBackup() {
 
 bool Models::SaveToFile(bool force) {
     if (!force) return false;
+    auto fail = [this](const std::string& reason) {
+        engine::Log::Error("Save Error:" + reason);
+        saveError = reason.empty() ? std::string("unknown failure") : reason;
+        return false;
+    };
     try {
         FsResult folder = fs_->CreateFolder(folder_);
-        if (!folder.ok) {
-            engine::Log::Error("Save Error:" + folder.error);
-            return false;
-        }
+        if (!folder.ok) return fail(folder.error);
         SaveFileBak();
         const std::string mainPath = GetSaveFilePath();
         if (mainSuspect_) {
             mainSuspect_ = !KeepAside(mainPath);
-            if (mainSuspect_) return false;  // never write over a damaged save nobody could rescue
+            // Never write over a damaged save nobody could rescue.
+            if (mainSuspect_) {
+                saveError = "the damaged save " + mainPath + " could not be kept aside";
+                return false;
+            }
         }
         Json data = GetJsonData();
         std::string text = VexaUtil::JsonToFileText(data, SAVE_ENCODE);
         std::string error;
         WriteResult w = WriteAtomic(mainPath, text, error);
         if (w != WriteResult::Failed) mainBytes_ = std::move(text);
-        if (w != WriteResult::Done) {
-            engine::Log::Error("Save Error:" + error);
-            return false;
-        }
+        if (w != WriteResult::Done) return fail(error);
         Dirty = false;
+        saveError.clear();
         return true;
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("Save Error:") + e.what());
+        return fail(e.what());
     } catch (...) {
-        engine::Log::Error("Save Error:unknown failure");
+        return fail("unknown failure");
     }
-    return false;
 }
 
 void Models::RemoveSave() {

@@ -44,6 +44,11 @@ void PlayerDataMgr::Update() {
         needSaveData = false;
     }
     store.Update();
+    // Every failed save is logged by the store; the player is told once that progress is not kept.
+    if (!store.saveError.empty() && !saveWarned_ && ui_) {
+        saveWarned_ = true;
+        ui_->OpenWarning("Progress cannot be saved: " + store.saveError, nullptr);
+    }
 }
 
 void PlayerDataMgr::InitDefaultPlayerData() {

@@ -65,6 +65,7 @@ private:
     IPlayerFlowUI* ui_ = nullptr;
     ISongDownloadCheck* downloads_ = nullptr;
     std::function<void()> enterGame_;
+    bool saveWarned_ = false;
 };
 
 }  // namespace game

@@ -11,6 +11,9 @@ TEST(CommandLineTest, OptionsAndSubcommands) {
     EXPECT_EQ(cl.frames, 120);
     EXPECT_EQ(cl.seed, 42u);
     EXPECT_EQ(cl.dataDir, "/tmp/x");
+    // A value may begin with one dash: a negative-looking name is still a name.
+    EXPECT_EQ(ParseCommandLine({"--data-dir", "-x", "--screenshot", "out/a.png"}).dataDir, "-x");
+    EXPECT_EQ(ParseCommandLine({"--screenshot", "out/a.png"}).screenshot, "out/a.png");
 
     auto chart = ParseCommandLine({"chart", "song.json", "--track", "Level_a"});
     EXPECT_EQ(chart.subcommand, "chart");
@@ -27,6 +30,11 @@ TEST(CommandLineTest, BadInputIsExplained) {
              {{"--frames", "-3"}, "--frames takes a whole number of frames, not '-3'"},
              {{"--seed", "abc"}, "--seed takes a whole number from 0 to 4294967295, not 'abc'"},
              {{"--bogus"}, "unknown option '--bogus' (see tiles --help)"},
+             {{"--data-dir", "--frames", "60"}, "--data-dir needs a value, not the option '--frames'"},
+             {{"--content-dir", "--headless"}, "--content-dir needs a value, not the option '--headless'"},
+             {{"--seed", "--frames"}, "--seed needs a value, not the option '--frames'"},
+             {{"--screenshot", "shot.jpg"}, "--screenshot writes a PNG: the file name must end in .png, not 'shot.jpg'"},
+             {{"--screenshot", ".png"}, "--screenshot writes a PNG: the file name must end in .png, not '.png'"},
          }) {
         EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <climits>
 
 #include "engine/EngineFixture.h"
@@ -317,6 +319,32 @@ TEST_F(PlayerDataMgrTest, FailedDownloadWarnsAndReturnsToTheMenu) {
     Frames(3);
     EXPECT_EQ(battleBuilds, 0);
     EXPECT_EQ(mgr->GetEnterCount(5), 1);  // the entry stays counted
+}
+
+TEST_F(PlayerDataMgrTest, AnUnwritableDataFolderWarnsOnceAndKeepsLogging) {
+    // The folder would be made under a plain file, which fails whoever runs the test.
+    std::ofstream(dataDir / "blocker") << "x";
+    mgr.reset();
+    Models::ResetInstanceForTests();
+    Models::SetPersistentDataPath((dataDir / "blocker" / "save").string());
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    mgr = std::make_unique<PlayerDataMgr>();
+    mgr->SetFlowPorts(&ui, &downloads, [] {});
+    engine::LogCapture cap;
+    mgr->Init();
+    mgr->AddGold(5);
+    mgr->Update();
+    EXPECT_EQ(ui.warning.rfind("Progress cannot be saved: cannot create folder ", 0), 0u) << ui.warning;
+    EXPECT_FALSE(ui.warningClose) << "the warning only informs";
+    ui.warning.clear();
+    mgr->AddGold(5);
+    mgr->Update();
+    EXPECT_EQ(ui.warning, "") << "told once";
+    int errors = 0;
+    for (auto& e : cap.Entries()) errors += e.level == LogLevel::Error && e.text.rfind("Save Error:", 0) == 0;
+    EXPECT_GE(errors, 2) << "every failed save is still logged";
+    EXPECT_EQ(mgr->DB().gold, 25) << "play goes on with the progress in memory";
 }
 
 TEST_F(PlayerDataMgrTest, StartGameOfAnUnknownSongDoesNothing) {

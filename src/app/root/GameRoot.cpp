@@ -3,7 +3,12 @@
 #include "app/root/Config.h"
 #include "app/root/GameMain.h"
 #include "battle/BattleResComponents.h"
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlApp.h"
@@ -56,6 +61,23 @@ void RegisterGameScenes() {
     static UIBattleWindows battleWindows;
     engine::SceneManager::RegisterScene("BattleScene",
                                         [](engine::Scene& scene) { BuildBattleScene(scene, &battleWindows); });
+}
+
+std::string ContentFolderProblem(const std::string& contentPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(contentPath, ec)) return "the content folder " + contentPath + " does not exist (see --content-dir)";
+    if (!fs::is_directory(contentPath, ec)) return "the content folder " + contentPath + " is not a folder (see --content-dir)";
+    const std::string resources = contentPath + "/Resources";
+    for (const std::string& dir : {contentPath, resources}) {
+        if (!fs::is_directory(dir, ec))
+            return "the content folder " + contentPath + " holds no Resources folder (see --content-dir)";
+        if (::access(dir.c_str(), R_OK | X_OK) != 0)
+            return "the content folder " + dir + " cannot be read: " + std::strerror(errno);
+        fs::directory_iterator it(dir, ec);
+        if (ec) return "the content folder " + dir + " cannot be read: " + ec.message();
+    }
+    return {};
 }
 
 void BootGame(engine::Engine& eng, const CommandLine& cl) {

@@ -2,6 +2,7 @@
 // Wiring between the executable and the game: which backend runs, which scenes exist, and the root
 // object that the first scene starts with.
 #include <memory>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "engine/backend/Backend.h"
@@ -13,6 +14,8 @@ namespace game {
 engine::SdlOptions SdlOptionsFor(const CommandLine& cl);
 // The headless backend with --headless (or when no window can be had); the SDL window otherwise.
 std::unique_ptr<engine::Backend> CreateBackend(const CommandLine& cl);
+// Why the content folder cannot be used (missing, unreadable, no Resources inside); empty when it can.
+std::string ContentFolderProblem(const std::string& contentPath);
 // Registers the scenes and component types and creates the root object.
 void BootGame(engine::Engine& eng, const CommandLine& cl);
 // The component types templates may name, and the scenes the game moves between.

@@ -44,6 +44,9 @@ public:
     void RaisePause(bool pause);
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // What the program exits with; a backend that could not do what it was asked sets it (a
+    // screenshot that could not be written).
+    int exitCode = 0;
     bool quitting() const { return quitting_; }
 
     // Listeners for application events that are not components (services).

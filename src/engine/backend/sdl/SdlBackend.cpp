@@ -143,7 +143,7 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
         screenshotRequest_.clear();
     }
     if (!options_.screenshotPath.empty() && engine.frameCount == options_.screenshotFrame) {
-        SaveScreenshot(options_.screenshotPath);
+        if (!SaveScreenshot(options_.screenshotPath)) engine.exitCode = 1;
         engine.RequestQuit();
     }
     SDL_RenderPresent(sdlRenderer_);
