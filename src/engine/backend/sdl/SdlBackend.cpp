@@ -11,7 +11,29 @@
 
 namespace engine {
 
-SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {}
+double SteadySdlClock::Now() { return Mixer::Now(); }
+
+void SteadySdlClock::Wait(double seconds) {
+    if (seconds >= 0.001) {
+        // Wakes as soon as an event is queued (the event stays in the queue for DrainEvents).
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
+    } else if (seconds > 0) {
+        // Under a millisecond SDL cannot sleep precisely: look again at once.
+        SDL_PumpEvents();
+        SDL_Delay(0);
+    }
+}
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), clock_(std::make_unique<SteadySdlClock>()) {
+    start_ = last_ = clock_->Now();
+}
+
+void SdlBackend::SetClock(std::unique_ptr<SdlClock> clock) {
+    clock_ = clock ? std::move(clock) : std::make_unique<SteadySdlClock>();
+    start_ = clock_->Now();
+    last_ = 0;
+    nextDue_ = -1;
+}
 
 SdlBackend::~SdlBackend() {
     audio_.Close();
@@ -73,7 +95,8 @@ bool SdlBackend::Open() {
     Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
               " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h));
     if (options_.audio) audio_.Open();
-    start_ = last_ = SDL_GetPerformanceCounter();
+    start_ = clock_->Now();
+    last_ = 0;
     return true;
 }
 
@@ -95,15 +118,32 @@ void SdlBackend::Init(Engine& engine) {
     Screen::SetResolution(viewport_.w, viewport_.h, fullscreen_);
 }
 
-void SdlBackend::PollInput(InputState& input, Engine& engine) {
-    UpdateViewport();
+void SdlBackend::DrainEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        double t = RealTime();
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateViewport();
-        input_.Handle(e);
+        input_.Handle(e, t);
     }
+}
+
+void SdlBackend::WaitReadingInput(double due) {
+    for (;;) {
+        DrainEvents();
+        double left = due - RealTime();
+        if (left <= 0) return;
+        // Never more than a millisecond between two looks at the queue.
+        clock_->Wait(std::min(left, 0.001));
+    }
+}
+
+void SdlBackend::PollInput(InputState& input, Engine& engine) {
+    UpdateViewport();
+    DrainEvents();
+    // The frame's moment: every event above happened before it, and audio positions are read for it.
+    input.frameTime = RealTime();
     input_.Flush(input, &engine);
     if (input_.TakeFullscreenToggle()) SetFullscreen(!fullscreen_);
 }
@@ -119,16 +159,15 @@ void SdlBackend::SetFullscreen(bool on) {
     Screen::SetResolution(viewport_.w, viewport_.h, on);
 }
 
-double SdlBackend::FrameDelta(Engine&) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+double SdlBackend::FrameDelta(Engine& engine) {
+    // The step is measured between the frames' input moments, the same instants the audio is read at.
+    double now = engine.input().frameTime;
+    double dt = now - last_;
     last_ = now;
-    return std::min(dt, 0.25);
+    return std::clamp(dt, 0.0, 0.25);
 }
 
-double SdlBackend::RealTime() const {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
-}
+double SdlBackend::RealTime() const { return clock_->Now() - start_; }
 
 void SdlBackend::AdvanceAudio(double dt) {
     // Without a device the sources still move, as on the headless device, so the game keeps its clock.
@@ -169,12 +208,7 @@ void SdlBackend::Pace(Engine& engine) {
     nextDue_ = nextDue_ < 0 ? now + period : nextDue_ + period;
     // After a long frame start afresh instead of rushing frames to catch up.
     if (nextDue_ < now - period) nextDue_ = now;
-    while (now < nextDue_) {
-        double left = nextDue_ - now;
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-        else SDL_Delay(0);
-        now = RealTime();
-    }
+    WaitReadingInput(nextDue_);
 }
 
 void SdlBackend::Shutdown(Engine&) { audio_.Close(); }

@@ -6,6 +6,11 @@
 //
 // Implements: input (mouse, touch, keys, window events), time (real clock, pacing), audio (SDL device,
 // or the virtual device when none opens), present (SdlRenderer, screenshots), screen size and dpi.
+//
+// Time: one monotonic clock (SdlClock) gives RealTime(), the frame step, the pacing and the moment of
+// every input event. While the backend waits for the next frame it keeps reading events, waking at
+// least every millisecond, so a press is stamped within about a millisecond of reaching the program
+// instead of at the next frame. Tests give the backend their own clock to make all of this exact.
 #include <SDL.h>
 
 #include <memory>
@@ -18,6 +23,22 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 
 namespace engine {
+
+// The backend's clock. Now() is monotonic seconds from any origin; Wait(s) returns after at most `s`
+// seconds, or sooner when an SDL event arrives.
+class SdlClock {
+public:
+    virtual ~SdlClock() = default;
+    virtual double Now() = 0;
+    virtual void Wait(double seconds) = 0;
+};
+
+// The real clock: the steady clock shared with the audio mixer, waits on SDL's event queue.
+class SteadySdlClock : public SdlClock {
+public:
+    double Now() override;
+    void Wait(double seconds) override;
+};
 
 class SdlBackend : public Backend {
 public:
@@ -47,6 +68,10 @@ public:
     bool SaveScreenshot(const std::string& path);
     void SetFullscreen(bool on);
     SdlInputTranslator& input() { return input_; }
+    // Replaces the clock (tests); RealTime() starts again from 0.
+    void SetClock(std::unique_ptr<SdlClock> clock);
+    // Reads SDL events, stamping each with the clock, until RealTime() reaches `due`.
+    void WaitReadingInput(double due);
     const SDL_Rect& viewport() const { return viewport_; }
     const SdlAudioDevice& audio() const { return audio_; }
 
@@ -56,6 +81,8 @@ public:
 
 private:
     void UpdateViewport();
+    // Takes every queued SDL event, stamped with the clock's time now.
+    void DrainEvents();
 
     SdlOptions options_;
     SDL_Window* window_ = nullptr;
@@ -67,7 +94,8 @@ private:
     float dpi_ = 96;
     bool fullscreen_ = false;
     bool sdlStarted_ = false;
-    Uint64 start_ = 0, last_ = 0;
+    std::unique_ptr<SdlClock> clock_;
+    double start_ = 0, last_ = 0;
     double nextDue_ = -1;
     std::string screenshotRequest_;
 };

@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/SdlInput.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -52,57 +54,74 @@ int SdlInputTranslator::FreeFingerId() const {
     return id;
 }
 
-void SdlInputTranslator::Down(int id, Vector2 p) {
+void SdlInputTranslator::Record(int id, Vector2 p, TouchPhase phase, double time) {
+    TouchEvent e;
+    e.fingerId = id;
+    e.position = p;
+    e.phase = phase;
+    e.time = time;
+    events_.push_back(e);
+}
+
+void SdlInputTranslator::Down(int id, Vector2 p, double time) {
+    Record(id, p, TouchPhase::Began, time);
     // A fixed id (mouse, lane key) whose end has not been shown yet keeps it: the new press waits a frame.
     auto it = fingers_.find(id);
     if (it != fingers_.end() && it->second.ended) {
         it->second.again = true;
         it->second.againPosition = p;
+        it->second.againAt = time;
         return;
     }
     Finger f;
     f.position = f.last = p;
     f.began = true;
+    f.beganAt = f.movedAt = time;
     fingers_[id] = f;
 }
 
-void SdlInputTranslator::Move(int id, Vector2 p) {
+void SdlInputTranslator::Move(int id, Vector2 p, double time) {
     auto it = fingers_.find(id);
-    if (it == fingers_.end() || it->second.ended) return;
+    if (it == fingers_.end() || it->second.ended || it->second.position == p) return;
     it->second.position = p;
     it->second.moved = true;
+    it->second.movedAt = time;
+    Record(id, p, TouchPhase::Moved, time);
 }
 
-void SdlInputTranslator::Up(int id, bool cancel) {
+void SdlInputTranslator::Up(int id, double time, bool cancel) {
     auto it = fingers_.find(id);
     if (it == fingers_.end()) return;
-    if (it->second.again) {
-        it->second.again = false;  // pressed and released again within one frame: that press is lost
+    Finger& f = it->second;
+    if (f.again) {
+        f.again = false;  // pressed and released again within one frame: that press is lost
+        Record(id, f.againPosition, cancel ? TouchPhase::Canceled : TouchPhase::Ended, time);
         return;
     }
-    it->second.ended = true;
-    it->second.canceled = cancel;
+    if (f.ended) return;
+    f.ended = true;
+    f.canceled = cancel;
+    f.endedAt = time;
+    Record(id, f.position, cancel ? TouchPhase::Canceled : TouchPhase::Ended, time);
 }
 
-void SdlInputTranslator::LaneKey(int lane, bool down) {
+void SdlInputTranslator::LaneKey(int lane, bool down, double time) {
     if (lane < 0 || lane >= LANE_COUNT || laneDown_[lane] == down) return;
     laneDown_[lane] = down;
-    pendingLanes_.push_back(down ? lane + 1 : -(lane + 1));
+    pendingLanes_.push_back({lane, down, time});
 }
 
-void SdlInputTranslator::CancelAll() {
-    for (auto& [id, f] : fingers_) {
-        f.ended = true;
-        f.canceled = true;
-    }
+void SdlInputTranslator::CancelAll(double time) {
+    for (auto& [id, f] : fingers_) Up(id, time, true);
+    // A lane key pressed but not yet shown never becomes a touch.
+    pendingLanes_.clear();
     sdlFingers_.clear();
     for (int lane = 0; lane < LANE_COUNT; ++lane) laneDown_[lane] = false;
-    pendingLanes_.clear();
     for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k) keys_.push_back({static_cast<KeyCode>(k), false});
     for (int b = 0; b < 3; ++b) buttons_.push_back({b, false});
 }
 
-void SdlInputTranslator::Handle(const SDL_Event& e) {
+void SdlInputTranslator::Handle(const SDL_Event& e, double time) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_MOUSEBUTTONDOWN:
@@ -114,8 +133,8 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
             if (b >= 0) buttons_.push_back({b, down});
             if (b == 0) {
-                if (down && InViewport(p)) Down(MOUSE_TOUCH_ID, p);
-                else if (!down) Up(MOUSE_TOUCH_ID);
+                if (down && InViewport(p)) Down(MOUSE_TOUCH_ID, p, time);
+                else if (!down) Up(MOUSE_TOUCH_ID, time);
             }
             break;
         }
@@ -123,7 +142,7 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             Vector2 p = FromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             mouse_ = p;
-            if (e.motion.state & SDL_BUTTON_LMASK) Move(MOUSE_TOUCH_ID, p);
+            if (e.motion.state & SDL_BUTTON_LMASK) Move(MOUSE_TOUCH_ID, p, time);
             break;
         }
         case SDL_FINGERDOWN: {
@@ -131,19 +150,19 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
             if (!InViewport(p) || sdlFingers_.count(e.tfinger.fingerId)) break;
             int id = FreeFingerId();
             sdlFingers_[e.tfinger.fingerId] = id;
-            Down(id, p);
+            Down(id, p, time);
             break;
         }
         case SDL_FINGERMOTION: {
             auto it = sdlFingers_.find(e.tfinger.fingerId);
-            if (it != sdlFingers_.end()) Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y));
+            if (it != sdlFingers_.end()) Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y), time);
             break;
         }
         case SDL_FINGERUP: {
             auto it = sdlFingers_.find(e.tfinger.fingerId);
             if (it == sdlFingers_.end()) break;
-            Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y));
-            Up(it->second);
+            Move(it->second, FromNormalized(e.tfinger.x, e.tfinger.y), time);
+            Up(it->second, time);
             sdlFingers_.erase(it);
             break;
         }
@@ -155,10 +174,10 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
             if (k == KeyCode::F11 && down) fullscreenToggle_ = true;
             if (k != KeyCode::None) keys_.push_back({k, down});
             switch (k) {
-                case KeyCode::D: LaneKey(0, down); break;
-                case KeyCode::F: LaneKey(1, down); break;
-                case KeyCode::J: LaneKey(2, down); break;
-                case KeyCode::K: LaneKey(3, down); break;
+                case KeyCode::D: LaneKey(0, down, time); break;
+                case KeyCode::F: LaneKey(1, down, time); break;
+                case KeyCode::J: LaneKey(2, down, time); break;
+                case KeyCode::K: LaneKey(3, down, time); break;
                 default: break;
             }
             break;
@@ -171,7 +190,7 @@ void SdlInputTranslator::Handle(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Releases that happen while we are away never reach us: let go of everything now.
-                    CancelAll();
+                    CancelAll(time);
                     focus_.push_back(false);
                     SetAway(minimized_, true);
                     break;
@@ -206,18 +225,22 @@ bool SdlInputTranslator::TakeFullscreenToggle() {
 void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
     // Lane keys press at the judge line, in the lane's centre.
     float lineY = engine ? engine->laneKeyLine : 0.2f;
-    for (int code : pendingLanes_) {
-        int lane = (code > 0 ? code : -code) - 1;
-        int id = LANE_KEY_TOUCH_ID + lane;
-        if (code > 0) {
-            Vector2 p{(static_cast<float>(lane) + 0.5f) / LANE_COUNT * static_cast<float>(viewport_.w),
+    for (const LaneChange& c : pendingLanes_) {
+        int id = LANE_KEY_TOUCH_ID + c.lane;
+        if (c.down) {
+            Vector2 p{(static_cast<float>(c.lane) + 0.5f) / LANE_COUNT * static_cast<float>(viewport_.w),
                       lineY * static_cast<float>(viewport_.h)};
-            Down(id, p);
+            Down(id, p, c.time);
         } else {
-            Up(id);
+            Up(id, c.time);
         }
     }
     pendingLanes_.clear();
+    // Lane keys were recorded just now, the rest as they came: one clock, so their times give the order.
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const TouchEvent& a, const TouchEvent& b) { return a.time < b.time; });
+    input.touchEvents.swap(events_);
+    events_.clear();
 
     // Fingers that ended last frame are gone now; one that began and ended between two frames shows
     // Began in this frame and Ended in the next, so a quick tap is never lost.
@@ -228,10 +251,16 @@ void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
         t.fingerId = it->first;
         t.position = f.position;
         t.deltaPosition = f.position - f.last;
-        if (f.began) t.phase = TouchPhase::Began;
-        else if (f.ended) t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
-        else if (f.moved) t.phase = TouchPhase::Moved;
-        else t.phase = TouchPhase::Stationary;
+        if (f.began) {
+            t.phase = TouchPhase::Began;
+            t.time = f.beganAt;
+        } else if (f.ended) {
+            t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+            t.time = f.endedAt;
+        } else {
+            t.phase = f.moved ? TouchPhase::Moved : TouchPhase::Stationary;
+            t.time = f.movedAt;
+        }
         input.touches.push_back(t);
         bool remove = f.ended && !f.began;
         f.began = false;
@@ -241,6 +270,7 @@ void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
             Finger next;
             next.position = next.last = f.againPosition;
             next.began = true;
+            next.beganAt = next.movedAt = f.againAt;
             f = next;
             ++it;
         } else if (remove) {

@@ -7,6 +7,10 @@
 // is ignored. Escape is the back key (KeyCode::Escape), F11 asks for fullscreen, focus becomes application
 // focus; losing focus or minimising is the application pause (until the window is shown and focused
 // again); closing the window asks the game to quit.
+//
+// Time: Handle takes the moment the event was read (the backend's RealTime clock; the backend reads
+// events at 1 kHz or more while it waits for the next frame). Each finger remembers when it last
+// changed (Touch::time) and every change is listed, in order, in the frame's touchEvents.
 #include <SDL.h>
 
 #include <map>
@@ -29,8 +33,8 @@ public:
     // against the window's size in points (high-DPI screens have more pixels than points).
     void SetViewport(const SDL_Rect& viewport, int outputWidth, int outputHeight, int windowWidth, int windowHeight);
 
-    // Takes one event; the frame's input is written by Flush.
-    void Handle(const SDL_Event& e);
+    // Takes one event read at `time` (backend RealTime seconds); the frame's input is written by Flush.
+    void Handle(const SDL_Event& e, double time = 0);
     // Writes the touches, keys and mouse collected since the last Flush and raises application events
     // on `engine` (may be null: events are then only counted).
     void Flush(InputState& input, Engine* engine);
@@ -45,16 +49,24 @@ private:
         // Pressed again before its end was shown: the new press begins in the frame after the end.
         bool again = false;
         Vector2 againPosition;
+        // When it began, last moved and ended: the frame's touch shows the time of the phase it shows.
+        double beganAt = 0, movedAt = 0, endedAt = 0, againAt = 0;
+    };
+    struct LaneChange {
+        int lane;
+        bool down;
+        double time;
     };
     Vector2 FromWindowPoint(float x, float y) const;  // window points -> viewport pixels
     Vector2 FromNormalized(float x, float y) const;   // 0..1 of the window -> viewport pixels
     bool InViewport(Vector2 p) const;
-    void Down(int id, Vector2 p);
-    void Move(int id, Vector2 p);
-    void Up(int id, bool cancel = false);
+    void Down(int id, Vector2 p, double time);
+    void Move(int id, Vector2 p, double time);
+    void Up(int id, double time, bool cancel = false);
+    void Record(int id, Vector2 p, TouchPhase phase, double time);
     int FreeFingerId() const;
-    void LaneKey(int lane, bool down);
-    void CancelAll();
+    void LaneKey(int lane, bool down, double time);
+    void CancelAll(double time);
 
     SDL_Rect viewport_{0, 0, 720, 1280};
     float scaleX_ = 1, scaleY_ = 1;
@@ -63,7 +75,8 @@ private:
     std::map<SDL_FingerID, int> sdlFingers_;
     std::vector<std::pair<KeyCode, bool>> keys_;
     std::vector<std::pair<int, bool>> buttons_;
-    std::vector<int> pendingLanes_;  // +lane+1 down, -(lane+1) up, turned into touches at Flush
+    std::vector<LaneChange> pendingLanes_;  // turned into touches at Flush, where the judge line is known
+    std::vector<TouchEvent> events_;         // every change since the last Flush
     Vector2 mouse_{};
     std::vector<bool> focus_, pause_;
     void SetAway(bool minimized, bool unfocused);
