@@ -2,11 +2,14 @@
 #include "resources/VersionContorller.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "app/NumberFormat.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
+#include "resources/FileHashMemo.h"
 #include "resources/PlatformName.h"
 #include "resources/RoutineHost.h"
 
@@ -151,6 +154,21 @@ engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgre
     if (target && localConfig && target->Version < localConfig->Version) target = localConfig;
     if (target) versionStr = numfmt::Fixed(target->Version, 3);
 
+    // What the downloaded files hash to is worked out on a worker thread (the login window keeps
+    // drawing), and only for files whose size or time changed since an earlier start.
+    FileHashMemo::Open(localConfigRootPath + "/" + FileHashMemo::FILE_NAME);
+    if (target) {
+        std::vector<std::string> paths;
+        for (const AssetItem& item : target->Assets) {
+            std::string path = LocalFilePath(item.LocalPath);
+            if (IsMd5Name(item.HashName) && assetfile::Exists(path)) paths.push_back(std::move(path));
+        }
+        auto hashing = std::make_shared<std::future<void>>(
+            std::async(std::launch::async, [paths = std::move(paths)] { FileHashMemo::Refresh(paths); }));
+        co_await engine::WaitUntil(
+            [hashing] { return hashing->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    }
+
     std::vector<AssetItem> list = Repair(localConfig, target);
     if (list.empty()) {
         engine::Log::Info("不用更新");
@@ -170,6 +188,7 @@ engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgre
         std::string url = ServerFileUrl(item.HashName);
         auto task = DownloadTask::Create(url);
         task->expectedHash = item.HashName;
+        task->savePath = LocalFilePath(item.LocalPath);
         task->Start();
         co_await task->Wait();
         if (!task->error.empty()) {
@@ -177,12 +196,8 @@ engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgre
             if (onError) onError(task->error);
             co_return;
         }
-        std::string error;
-        if (!assetfile::WriteAtomic(LocalFilePath(item.LocalPath), task->data, error)) {
-            engine::Log::Error("存储失败:" + error);
-            if (onError) onError(error);
-            co_return;
-        }
+        FileHashMemo::Remember(task->savePath, task->hash);
+        FileHashMemo::Save();
         engine::Log::Info("下载成功：" + url);
         if (onProgress) onProgress(i, count - 1);
     }
@@ -199,6 +214,13 @@ std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConf
         auto it = buildInFileList.find(item.HashName);
         return it != buildInFileList.end() && it->second == item.LocalPath;
     };
+    // A file that already holds the bytes its hash names (downloaded on demand in an earlier session,
+    // while the local version file still predates it) is never fetched again.
+    auto onDisk = [&](const AssetItem& item) {
+        if (!FileHashMemo::MatchesName(LocalFilePath(item.LocalPath), item.HashName)) return false;
+        engine::Log::Info("文件已存在无需下载:" + item.LocalPath);
+        return true;
+    };
     if (!server) return out;
     if (!local) {
         for (const AssetItem& item : server->Assets) {
@@ -206,6 +228,7 @@ std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConf
                 engine::Log::Info("包内存在文件:" + item.LocalPath);
                 continue;
             }
+            if (onDisk(item)) continue;
             take(item);
         }
         return out;
@@ -216,6 +239,7 @@ std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConf
             return l.HashName == item.HashName && l.LocalPath == item.LocalPath;
         });
         if (!known) {
+            if (onDisk(item)) continue;
             take(item);
             engine::Log::Info("配置不存在需要下载:" + item.LocalPath);
             continue;
@@ -233,8 +257,7 @@ std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConf
         // A file whose content no longer matches its hash name (a download of a changed file at the
         // same path that failed after the version file was replaced, or a damaged disk) is fetched
         // again instead of being trusted for ever.
-        std::string bytes;
-        if (IsMd5Name(item.HashName) && (!assetfile::ReadAll(path, bytes) || !ContentMatchesName(item.HashName, bytes))) {
+        if (IsMd5Name(item.HashName) && !FileHashMemo::MatchesName(path, item.HashName)) {
             engine::Log::Warning("文件校验失败需要下载:" + item.LocalPath);
             take(item);
         }

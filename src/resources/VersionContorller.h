@@ -17,6 +17,10 @@
 #include "engine/core/Routine.h"
 #include "resources/AssetConfig.h"
 
+namespace engine {
+class WebRequest;
+}
+
 namespace game {
 
 class VersionContorller {
@@ -31,10 +35,17 @@ public:
 
         std::string url;
         int repeatCount = DOWNLOAD_ERROR_REPEAT;
-        int timeOut = 10;  // seconds per attempt
+        // Seconds without a byte arriving after which an attempt fails; a transfer that keeps
+        // arriving may take as long as it needs.
+        int timeOut = 10;
         float maxProcessStep = 0.02f;
         // When not empty and an MD5 name, a body whose MD5 differs is a failed attempt.
         std::string expectedHash;
+        // When set, the body is written to savePath + ".part" as it arrives and hashed on the way;
+        // a complete body whose hash is right is then renamed to savePath (folders made as needed),
+        // and `data` and `text` stay empty. A failed attempt leaves no file behind.
+        std::string savePath;
+        std::string hash;  // MD5 of the saved body, once done with savePath
 
         bool isDone = false;
         float process = 0;
@@ -46,11 +57,15 @@ public:
 
         // Starts the routine once; later calls do nothing.
         void Start();
+        // Stops the task: its request ends and it is done with the error "Download aborted".
+        void Abort();
         // Resumes an awaiting routine once the task is done.
         engine::WaitCondition Wait();
 
     private:
         static engine::Routine Run(std::shared_ptr<DownloadTask> self);
+        std::shared_ptr<engine::WebRequest> request_;
+        bool aborted_ = false;
     };
 
     // One on-demand request.
@@ -85,7 +100,9 @@ public:
     // The start-up list for `server` against `local`; items not for start-up go to needDownloadList.
     static std::vector<AssetItem> Repair(const std::shared_ptr<AssetConfig>& local,
                                          const std::shared_ptr<AssetConfig>& server);
-    // Queues an on-demand request; requests are served one at a time in order.
+    // Queues an on-demand request; requests are served one at a time in order, except that a song's
+    // request goes before every waiting icon or preview and a non-song request being served gives
+    // way to it (it is served again right after).
     static void Download(const std::string& id, const std::vector<AssetItem>& items,
                          std::function<void(float)> onProcess, std::function<void(const std::string&)> onError,
                          bool smooth);
@@ -101,7 +118,12 @@ public:
 private:
     static engine::Routine CheckRoutine(std::string serverRoot, OnProgress onProgress, OnError onError);
     static engine::Routine QueueRoutine(int generation);
+    // A song's packages ("Music/..." requests) are what a player waits for at the press.
+    static bool IsSongRequest(const DownloadData& data);
     static inline int queueGeneration_ = 0;
+    // The task of the request being served, and whether a song asked it to give way.
+    static inline std::weak_ptr<DownloadTask> currentTask_;
+    static inline bool yieldToSong_ = false;
 };
 
 }  // namespace game

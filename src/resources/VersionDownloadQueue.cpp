@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "resources/FileHashMemo.h"
 #include "resources/RoutineHost.h"
 #include "resources/VersionContorller.h"
 
@@ -34,7 +35,23 @@ void VersionContorller::Download(const std::string& id, const std::vector<AssetI
     data->onError = std::move(onError);
     data->smoothProcess = smooth;
     bool wasEmpty = curDownloadList.empty();
-    curDownloadList.push_back(data);
+    if (wasEmpty || !IsSongRequest(*data)) {
+        curDownloadList.push_back(data);
+    } else {
+        // Behind the request being served and the songs already waiting, ahead of everything else.
+        size_t at = curDownloadIndex < 0 ? 0 : static_cast<size_t>(curDownloadIndex) + 1;
+        while (at < curDownloadList.size() && IsSongRequest(*curDownloadList[at])) ++at;
+        curDownloadList.insert(curDownloadList.begin() + static_cast<std::ptrdiff_t>(at), data);
+        // An icon or preview in flight (perhaps from a stalled server) must not hold the song back.
+        const bool servingOther = curDownloadIndex >= 0 && static_cast<size_t>(curDownloadIndex) < curDownloadList.size() &&
+                                  !IsSongRequest(*curDownloadList[static_cast<size_t>(curDownloadIndex)]);
+        if (servingOther) {
+            if (auto task = currentTask_.lock(); task && !task->isDone) {
+                yieldToSong_ = true;
+                task->Abort();
+            }
+        }
+    }
     if (!wasEmpty) return;
     if (!RoutineHost::Start(QueueRoutine(queueGeneration_))) {
         curDownloadList.clear();
@@ -47,6 +64,7 @@ engine::Routine VersionContorller::QueueRoutine(int generation) {
     while (generation == queueGeneration_ && curDownloadIndex < static_cast<int>(curDownloadList.size())) {
         // Held by value: callbacks may queue further requests while this one is served.
         std::shared_ptr<DownloadData> data = curDownloadList[static_cast<size_t>(curDownloadIndex)];
+        bool yielded = false;
         for (size_t n = 0; n < data->downloadList.size(); ++n) {
             const int i = static_cast<int>(n);
             const AssetItem item = data->downloadList[n];
@@ -56,31 +74,44 @@ engine::Routine VersionContorller::QueueRoutine(int generation) {
                 continue;
             }
             std::string url = ServerFileUrl(item.HashName);
+            std::string path = LocalFilePath(item.LocalPath);
             auto task = DownloadTask::Create(url, DOWNLOAD_ERROR_REPEAT, 10, data->smoothProcess);
             task->expectedHash = item.HashName;
+            task->savePath = path;
+            currentTask_ = task;
             task->Start();
             while (!task->isDone) {
                 data->Process(i, std::max(0.0f, task->process - 0.01f));
                 co_await engine::NextFrame();
             }
+            currentTask_.reset();
             if (generation != queueGeneration_) co_return;
+            if (yieldToSong_) {
+                // Served again after the songs now ahead of it; what it fetched already stays fetched.
+                yieldToSong_ = false;
+                yielded = true;
+                break;
+            }
             if (!task->error.empty()) {
                 engine::Log::Error("下载失败:" + task->error);
                 data->OnError(task->error);
                 break;
             }
             engine::Log::Info("下载成功：" + url);
-            std::string path = LocalFilePath(item.LocalPath);
-            std::string error;
-            if (!assetfile::WriteAtomic(path, task->data, error)) {
-                engine::Log::Error("存储失败:" + error);
-                data->OnError(error);
-                break;
-            }
+            FileHashMemo::Remember(path, task->hash);
+            FileHashMemo::Save();
             engine::Log::Info("存储成功：" + path);
             pending = std::find(needDownloadList.begin(), needDownloadList.end(), item);
             if (pending != needDownloadList.end()) needDownloadList.erase(pending);
             data->Process(i, 1.0f);
+        }
+        if (yielded) {
+            auto self = curDownloadList.begin() + curDownloadIndex;
+            curDownloadList.erase(self);
+            size_t at = static_cast<size_t>(curDownloadIndex);
+            while (at < curDownloadList.size() && IsSongRequest(*curDownloadList[at])) ++at;
+            curDownloadList.insert(curDownloadList.begin() + static_cast<std::ptrdiff_t>(at), data);
+            continue;  // the song now stands at curDownloadIndex
         }
         ++curDownloadIndex;
         co_await engine::NextFrame();
@@ -90,8 +121,11 @@ engine::Routine VersionContorller::QueueRoutine(int generation) {
     curDownloadList.clear();
 }
 
+bool VersionContorller::IsSongRequest(const DownloadData& data) { return data.id.rfind("Music/", 0) == 0; }
+
 void VersionContorller::ResetForTests() {
     ++queueGeneration_;
+    FileHashMemo::Reset();
     versionStr = "1.0";
     buildInRootPath.clear();
     localConfigRootPath.clear();
@@ -100,6 +134,8 @@ void VersionContorller::ResetForTests() {
     curDownloadList.clear();
     curDownloadIndex = -1;
     buildInFileList.clear();
+    currentTask_.reset();
+    yieldToSong_ = false;
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 file server on 127.0.0.1 for the download tests: serves a folder, records every
 // path asked for, and can be told to misbehave for one path (404, 500, a body cut short, damaged
-// bytes, no answer). It answers one request per connection on its own thread, and stops by itself
+// bytes, no answer, a body trickled out in small pieces). It answers one request per connection on its own thread, and stops by itself
 // after `maxSeconds` or `maxRequests`, whichever comes first, or when destroyed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -25,7 +26,11 @@ namespace restest {
 
 class LocalHttpServer {
 public:
-    enum class Fault { NotFound, ServerError, Truncate, Corrupt, NoAnswer };
+    enum class Fault { NotFound, ServerError, Truncate, Corrupt, NoAnswer, Trickle };
+
+    // Trickle: the body goes out in `trickleParts` pieces, `trickleGapMs` apart.
+    int trickleParts = 16;
+    int trickleGapMs = 150;
 
     explicit LocalHttpServer(std::filesystem::path root, double maxSeconds = 60, int maxRequests = 400)
         : root_(std::move(root)), maxRequests_(maxRequests) {
@@ -160,6 +165,16 @@ private:
             while (!Expired() && std::chrono::steady_clock::now() < end) {
                 pollfd p{fd, POLLIN, 0};
                 if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
+            }
+            return;
+        }
+        if (fault == Fault::Trickle && found) {
+            SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
+            const size_t parts = static_cast<size_t>(std::max(trickleParts, 1));
+            const size_t piece = (body.size() + parts - 1) / parts;
+            for (size_t at = 0; at < body.size() && !Expired(); at += piece) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(trickleGapMs));
+                SendAll(fd, body.substr(at, piece));
             }
             return;
         }

@@ -91,23 +91,33 @@ bool WebRequest::IsHttpUrl(const std::string& url) {
 float WebRequest::downloadProgress() const {
     if (isDone()) return 1.0f;
     if (expectedBytes_ <= 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(body_.size()) / static_cast<double>(expectedBytes_)));
+    return std::min(1.0f, static_cast<float>(static_cast<double>(received_) / static_cast<double>(expectedBytes_)));
 }
 
 size_t WebRequest::OnBody(char* ptr, size_t size, size_t count, void* self) {
     auto* r = static_cast<WebRequest*>(self);
     size_t n = size * count;
-    if (r->body_.size() + n > r->maxBytes) {
+    r->lastArrival_ = std::chrono::steady_clock::now();
+    if (r->received_ + n > r->maxBytes) {
         r->tooLarge_ = true;
         return 0;  // curl stops the transfer with a write error
     }
-    r->body_.append(ptr, n);
+    if (r->onData) {
+        if (!r->onData(ptr, n)) {
+            r->storeFailed_ = true;
+            return 0;
+        }
+    } else {
+        r->body_.append(ptr, n);
+    }
+    r->received_ += n;
     return n;
 }
 
 size_t WebRequest::OnHeader(char* ptr, size_t size, size_t count, void* self) {
     auto* r = static_cast<WebRequest*>(self);
     size_t n = size * count;
+    r->lastArrival_ = std::chrono::steady_clock::now();
     std::string line(ptr, n);
     // After a redirect the last status line is the one that counts.
     if (line.rfind("HTTP/", 0) == 0) r->statusLine_ = TrimLine(line);
@@ -156,6 +166,7 @@ void WebRequest::Send() {
         m.failedToStart.push_back(self);
         return;
     }
+    lastArrival_ = std::chrono::steady_clock::now();
     m.active.push_back(self);
 }
 
@@ -220,11 +231,16 @@ void WebRequest::PollAll() {
         done.push_back({*it, msg->data.result});
     }
     for (auto& d : done) m.Detach(d.request.get());
+    // After the transfer step, so bytes that waited in the socket while no frame ran still count.
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<WebRequest>> stalled;
     for (auto& r : m.active) {
         curl_off_t length = -1;
         if (curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
             r->expectedBytes_ = length;
+        if (r->stallTimeout > 0 && now - r->lastArrival_ > std::chrono::seconds(r->stallTimeout)) stalled.push_back(r);
     }
+    for (auto& r : stalled) m.Detach(r.get());
     for (auto& d : done) {
         WebRequest& r = *d.request;
         curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_RESPONSE_CODE, &r.responseCode_);
@@ -237,11 +253,15 @@ void WebRequest::PollAll() {
             }
         } else if (d.code == CURLE_WRITE_ERROR && r.tooLarge_) {
             r.Finish(Result::ConnectionError, "Response larger than " + std::to_string(r.maxBytes) + " bytes");
+        } else if (d.code == CURLE_WRITE_ERROR && r.storeFailed_) {
+            r.Finish(Result::ConnectionError, "Cannot store the response");
         } else {
             std::string text = r.errorBuffer_[0] ? std::string(r.errorBuffer_) : curl_easy_strerror(d.code);
             r.Finish(Result::ConnectionError, TrimLine(text));
         }
     }
+    for (auto& r : stalled)
+        r->Finish(Result::ConnectionError, "No data received for " + std::to_string(r->stallTimeout) + " seconds");
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@
 //   if (req->result() == engine::WebRequest::Result::Success) Use(req->data());
 //
 // Only http and https addresses are fetched (also across redirects). A status of 400 or above is a
-// failure, as is a body cut short, a timeout or a body larger than `maxBytes`.
+// failure, as is a body cut short, a timeout, a stall or a body larger than `maxBytes`.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,8 +34,14 @@ public:
 
     // Settings, read when the request is sent.
     int timeout = 0;                       // seconds for the whole request; 0: no limit
+    // Seconds without a single byte arriving (from sending on) after which the request fails; a slow
+    // transfer that keeps arriving is never cut short by it. 0: no limit.
+    int stallTimeout = 0;
     size_t maxBytes = 512u * 1024u * 1024u;  // a longer body fails the request
     std::function<void(WebRequest&)> onComplete;
+    // When set, the body is handed over piece by piece as it arrives instead of being kept (text()
+    // and data() stay empty); answering false fails the request with "Cannot store the response".
+    std::function<bool(const char* bytes, size_t size)> onData;
 
     // Starts the request (later calls do nothing). A request that cannot start (an address that is
     // not http or https, for one) still completes in the next poll, with its error.
@@ -51,7 +58,7 @@ public:
     long responseCode() const { return responseCode_; }
     // 0..1 of the announced body size (0 while the size is unknown), 1 once done.
     float downloadProgress() const;
-    uint64_t downloadedBytes() const { return body_.size(); }
+    uint64_t downloadedBytes() const { return received_; }
     const std::string& text() const { return body_; }
     const std::string& data() const { return body_; }
 
@@ -84,6 +91,9 @@ private:
     long responseCode_ = 0;
     int64_t expectedBytes_ = -1;
     std::string body_;
+    uint64_t received_ = 0;
+    bool storeFailed_ = false;
+    std::chrono::steady_clock::time_point lastArrival_;
     char errorBuffer_[256] = {};
 };
 
