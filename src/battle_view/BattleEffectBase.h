@@ -37,7 +37,8 @@ public:
     BattleEffectBase(const BattleEffectBase&) = delete;
     BattleEffectBase& operator=(const BattleEffectBase&) = delete;
 
-    const int32_t Id;
+    // The tile's place in the effect list, kept equal when the run drops the start tile.
+    int32_t Id;
     // A copy: the chart may drop its start tile while the effect lives on.
     const VexaPlayNodeData NodeData;
     engine::GameObject* GoRoot() const { return goRoot.get(); }

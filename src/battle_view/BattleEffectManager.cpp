@@ -67,7 +67,11 @@ void BattleEffectManager::Init(const VexaBattleData& data) {
             const VexaPlayNodeData& node = *phase.nodes[j];
             const int32_t id = static_cast<int32_t>(nodeEffectList.size());
             const std::string typeName = PlayNodeTypeName(node.type);
-            engine::GameObject* root = node.blocks.empty() ? nullptr : Instantiate(NODE_FOLDER + typeName, canvas);
+            // Kinds without a tile template (Crazy, Slope, ...) get an empty slot, quietly.
+            const bool drawn = node.type == PlayNodeType::Start || node.type == PlayNodeType::Single ||
+                               node.type == PlayNodeType::Double || node.type == PlayNodeType::Long ||
+                               node.type == PlayNodeType::Accompany;
+            engine::GameObject* root = !drawn || node.blocks.empty() ? nullptr : Instantiate(NODE_FOLDER + typeName, canvas);
             if (!root) {
                 nodeEffectList.push_back(nullptr);
                 continue;
@@ -127,6 +131,9 @@ void BattleEffectManager::Reset(bool removeFirst) {
             }
         }
         nodeEffectList.erase(nodeEffectList.begin());
+        // Ids are places in the list, as the run controller's tile ids are.
+        for (size_t i = 0; i < nodeEffectList.size(); ++i)
+            if (nodeEffectList[i]) nodeEffectList[i]->Id = static_cast<int32_t>(i);
     }
     for (auto& effect : nodeEffectList)
         if (effect) effect->Reset();

@@ -1,7 +1,6 @@
 #include "ui/LoginUI.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
@@ -10,9 +9,9 @@
 namespace game {
 
 void LoginUI::SetProcess(int cur, int total) {
-    float fraction = static_cast<float>(cur) / static_cast<float>(total);
-    // Nothing of nothing done (0 / 0) is no progress, not a broken bar.
-    if (std::isnan(fraction)) fraction = 0;
+    // Done equal to total ends the check, 0 of 0 included: a one-file update reports (0, 1) and
+    // then (0, 0), and the bar must show it complete.
+    const float fraction = total > 0 ? static_cast<float>(cur) / static_cast<float>(total) : (cur >= total ? 1.0f : 0.0f);
     targetProcess = std::clamp(fraction, 0.0f, 1.0f);
 }
 

@@ -60,7 +60,8 @@ void UIObject::OnDestroy() {
     try {
         Close();
     } catch (const std::exception& e) {
-        engine::Log::Warning("[" + WindowName() + "] Destroy error!msg:" + e.what());
+        // As Destroy: an object that has no window logs nothing.
+        if (!window.expired()) engine::Log::Warning("[" + WindowName() + "] Destroy error!msg:" + e.what());
     }
 }
 

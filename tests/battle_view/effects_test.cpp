@@ -73,8 +73,10 @@ protected:
 TEST_F(EffectsTest, BuildsOneNamedObjectPerTileInIdOrderAcrossPhases) {
     auto chart = Chart({{{PlayNodeType::Single, {{0, 0, 1}}}, {PlayNodeType::Long, {{2, 1, 3}}}},
                         {{PlayNodeType::Double, {{1, 5, 1}, {3, 5, 1}}}, {PlayNodeType::Crazy, {{0, 6, 1}}}}});
+    engine::LogCapture cap;
     manager->Init(*chart);
     ASSERT_EQ(manager->EffectCount(), 4);
+    EXPECT_FALSE(cap.ContainsSubstring("cannot make")) << "no template is looked for a kind that has none";
     EXPECT_EQ(manager->NodeParent(), &canvas->transform());
     EXPECT_EQ(manager->GetEffect(0)->GoRoot()->name, "Single_0_0");
     EXPECT_EQ(manager->GetEffect(1)->GoRoot()->name, "Long_0_1");
@@ -298,6 +300,7 @@ TEST_F(EffectsTest, ResetDropsTheStartTileSoIdsFollowTheRunController) {
     ASSERT_EQ(manager->EffectCount(), 2);
     EXPECT_EQ(manager->GetEffect(0)->GoRoot()->name, "Single_0_1");
     EXPECT_EQ(manager->GetEffect(1), hold);
+    for (int32_t id = 0; id < 2; ++id) EXPECT_EQ(manager->GetEffect(id)->Id, id) << "ids are places in the list again";
     EXPECT_FALSE(hold->IsFinish());
     Frames(1);
     EXPECT_FALSE(startObject) << "the start tile's object goes with it";

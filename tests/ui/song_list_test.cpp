@@ -193,8 +193,9 @@ TEST_F(SongListTest, LoginBarEasesTowardsItsTarget) {
     EXPECT_EQ(login->curProcess, settled);
     login->SetProcess(5, 4);
     EXPECT_EQ(login->targetProcess, 1.0f);
+    login->SetProcess(0, 1);
     login->SetProcess(0, 0);
-    EXPECT_EQ(login->targetProcess, 0.0f);
+    EXPECT_EQ(login->targetProcess, 1.0f) << "a one-file update ends with (0, 0): done";
 }
 
 TEST_F(SongListTest, PercentFormatAndDownloadBar) {

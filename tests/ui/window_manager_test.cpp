@@ -163,6 +163,13 @@ TEST_F(WindowManagerTest, FailuresLeaveNothingOpen) {
     EXPECT_TRUE(cap.Contains(LogLevel::Warning, "[Probe] Destroy error!msg:boom"));
     Step();
     EXPECT_TRUE(ui->windows.empty());
+
+    // An object that no window opened logs nothing when a close subscriber throws as it goes.
+    engine::LogCapture quiet;
+    auto* loose = engine::GameObject::CreateUI("Loose")->AddComponent<ProbeUI>();
+    loose->OnUIClose.AddListener([](UIObject*) { throw std::runtime_error("boom"); });
+    engine::Object::DestroyImmediate(loose->gameObject());
+    EXPECT_FALSE(quiet.ContainsSubstring("Destroy error"));
 }
 
 TEST_F(WindowManagerTest, ParentsAndSceneChanges) {
