@@ -2,8 +2,11 @@
 // has to stay well inside a frame's budget.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "app/VexaUtil.h"
 #include "engine/core/Log.h"
@@ -31,6 +34,12 @@ struct Folder {
     }
     fs::path path;
 };
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 void FillPlayer(game::Models& m, int stages) {
     game::PlayerData& p = m.GetPlayerData();
@@ -75,6 +84,40 @@ void BM_SaveTextPlayer500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveTextPlayer500)->Unit(benchmark::kMillisecond);
+
+// What a frame pays for a save in the game: a copy of the records is handed to the writer thread,
+// which makes the text and does the disk work (the full save above) on its own. Saves are handed over back to back, so
+// the writer is always busy and every hand-over meets a write in progress or a queued save. Reported:
+// the frame's time per hand-over (mean) and the longest one ("maxMs"), which must stay under 1 ms.
+void BM_SaveHandOverPlayer500(benchmark::State& state) {
+    Folder folder;
+    game::Models m(folder.path.string());
+    m.Init();
+    FillPlayer(m, 500);
+    m.SaveToFile(true);
+    m.StartSaveThread();
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    double maxCpuMs = 0;
+    for (auto _ : state) {
+        m.GetPlayerData().gold += 1;
+        const double c0 = ThreadCpuMs();
+        auto t0 = std::chrono::steady_clock::now();
+        m.RequestSave();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        maxCpuMs = std::max(maxCpuMs, ThreadCpuMs() - c0);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    m.FinishSaves();
+    std::sort(times.begin(), times.end());
+    state.counters["p99Ms"] = times[times.size() * 99 / 100];
+    state.counters["maxMs"] = times.back();
+    // The frame thread's own work in the longest hand-over; wall time above it is the thread waiting
+    // (for a lock) or not running at all (another process had the core).
+    state.counters["maxCpuMs"] = maxCpuMs;
+}
+BENCHMARK(BM_SaveHandOverPlayer500)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2000);
 
 // A start-up load: read the main file, parse it and fill the records.
 void BM_LoadPlayer500(benchmark::State& state) {

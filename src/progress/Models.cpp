@@ -32,8 +32,20 @@ void Models::ResetInstanceForTests() {
     s_path.reset();
 }
 
-Models::Models(std::string persistentDataPath, std::shared_ptr<SaveFileSystem> fileSystem)
-    : folder_(std::move(persistentDataPath)), fs_(std::move(fileSystem)) {}
+Models::Models(std::string persistentDataPath, std::shared_ptr<SaveFileSystem> fileSystem,
+               std::function<SaveWriter::Clock::time_point()> clock)
+    : folder_(std::move(persistentDataPath)), fs_(std::move(fileSystem)) {
+    writer_ = std::make_unique<SaveWriter>(
+        [this](const SaveWriter::Job& job) { return WriteSaveText(job.text, job.tag); }, std::move(clock));
+}
+
+// The writer goes first: its thread may be inside a write that uses this store's file state.
+Models::~Models() { writer_.reset(); }
+
+void Models::MarkChanged() {
+    ++changes_;
+    Dirty = true;
+}
 
 ModelDataBase::Json Models::GetJsonData() const {
     Json j = Json::object();
@@ -42,6 +54,16 @@ ModelDataBase::Json Models::GetJsonData() const {
     j[ModelsDataKey::USER_INFO] = playerData.GetJsonData();
     j[ModelsDataKey::VERSION] = strVersion;
     j[ModelsDataKey::SAVE_FILE_ID] = strSaveFileId;
+    return j;
+}
+
+ModelDataBase::Json Models::JsonOf(const Values& v) {
+    Json j = Json::object();
+    j[ModelsDataKey::LAST_TIMESTAMP] = VexaUtil::GetTimeStamp(false);
+    j[ModelsDataKey::UID] = v.strUid;
+    j[ModelsDataKey::USER_INFO] = v.playerData.GetJsonData();
+    j[ModelsDataKey::VERSION] = v.strVersion;
+    j[ModelsDataKey::SAVE_FILE_ID] = v.strSaveFileId;
     return j;
 }
 
@@ -73,7 +95,7 @@ bool Models::InitWithJson(const Json& data) {
 
 void Models::SetUid(std::string uid) {
     strUid = std::move(uid);
-    Dirty = true;
+    MarkChanged();
 }
 
 std::int64_t Models::GetFirstTimestamp() {
@@ -102,12 +124,12 @@ std::optional<std::string> Models::GetData(const std::string& key) const {
 void Models::SetData(const std::string& key, std::string val) {
     if (key.empty()) return;
     dicData[key] = std::move(val);
-    Dirty = true;
+    MarkChanged();
 }
 
 bool Models::RemoveData(const std::string& key) {
     if (dicData.erase(key) == 0) return false;
-    Dirty = true;
+    MarkChanged();
     return true;
 }
 
@@ -143,9 +165,44 @@ void Models::InitDB() {
 }
 
 void Models::Update() {
-    if (!needSaveData) return;
-    needSaveData = false;
-    SaveToFile(true);
+    if (needSaveData) {
+        needSaveData = false;
+        RequestSave();
+    }
+    // A save that failed is tried again once its pause is over (the writer thread does that itself).
+    writer_->Pump();
+}
+
+std::uint64_t Models::RequestSave() {
+    // The frame only copies the records; the JSON text is made on the writer's side.
+    auto values = std::make_shared<const Values>(TakeValues());
+    const bool encode = SAVE_ENCODE;
+    return writer_->SubmitMade([values, encode] { return VexaUtil::JsonToFileText(JsonOf(*values), encode); },
+                               changes_.load());
+}
+
+void Models::StartSaveThread() { writer_->StartThread(); }
+
+bool Models::FinishSaves() {
+    if (needSaveData) {
+        needSaveData = false;
+        RequestSave();
+    }
+    return writer_->Finish();
+}
+
+Models::Values Models::TakeValues() const {
+    return Values{nLastTimestamp, strVersion, strUid, playerData, strSaveFileId, nFirstTimestamp, dicData};
+}
+
+void Models::PutValues(Values v) {
+    nLastTimestamp = v.nLastTimestamp;
+    strVersion = std::move(v.strVersion);
+    strUid = std::move(v.strUid);
+    playerData = std::move(v.playerData);
+    strSaveFileId = std::move(v.strSaveFileId);
+    nFirstTimestamp = v.nFirstTimestamp;
+    dicData = std::move(v.dicData);
 }
 
 }  // namespace game

@@ -6,6 +6,8 @@
 // renamed into place, and the folder is flushed after the rename, so either name always holds a
 // complete save. A file that cannot be used is moved aside under a new name before anything could
 // overwrite it, and a damaged main file is never copied over the backup.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "progress/ModelDataBase.h"
 #include "progress/PlayerData.h"
 #include "progress/SaveFileSystem.h"
+#include "progress/SaveWriter.h"
 
 namespace game {
 
@@ -41,7 +44,11 @@ public:
     static void ResetInstanceForTests();
 
     explicit Models(std::string persistentDataPath,
-                    std::shared_ptr<SaveFileSystem> fileSystem = PosixSaveFileSystem::Shared());
+                    std::shared_ptr<SaveFileSystem> fileSystem = PosixSaveFileSystem::Shared(),
+                    std::function<SaveWriter::Clock::time_point()> clock = SaveWriter::Clock::now);
+    ~Models() override;
+    Models(const Models&) = delete;
+    Models& operator=(const Models&) = delete;
 
     // Fills in a new player when no save could be loaded. The player data manager installs its own;
     // the default gives a random GUID, today's date and 15 gold.
@@ -50,10 +57,26 @@ public:
     void Init();
     bool LoadSave() { return LoadFromFile(); }
     bool LoadFromDefaultConfig() { return false; }
-    // Never throws: a failed write logs, returns false and leaves Dirty set.
+    // Writes at once on the caller's thread. Never throws: a failed write logs, returns false, leaves
+    // Dirty set and keeps the save for the retries (Update, or the writer thread).
     bool SaveToFile(bool force);
-    // Why the last save failed ("" once one succeeds): the game tells the player.
-    std::string saveError;
+    // Why the last save failed ("" once one succeeds): the game tells the player. Saves are written
+    // on the writer's thread, so this is a copy taken under a lock.
+    std::string SaveError() const;
+    // The game's way to save: the bytes are made here and handed to the writer, which writes them on
+    // its thread once StartSaveThread ran (at once without it) and retries a failure with a growing
+    // pause until it succeeds. Returns the save's number (see LastWrittenSave).
+    std::uint64_t RequestSave();
+    // Saves are written on a worker thread from now on; the frame never waits for the disk.
+    void StartSaveThread();
+    // Quitting: a waiting save is tried once more and the writer is waited for. True when every save
+    // is on the disk.
+    bool FinishSaves();
+    // Waits until no save is being written and none is due (tests, benchmarks).
+    void WaitForSaves() { writer_->WaitIdle(); }
+    bool SavePending() const { return writer_->Pending(); }
+    std::uint64_t LastWrittenSave() const { return writer_->LastWritten(); }
+    SaveWriter& Writer() { return *writer_; }
     bool SaveFileBak();
     void RemoveSave();
     void Update();
@@ -101,6 +124,25 @@ public:
 
 private:
     enum class LoadResult { Missing, Loaded, Unusable };
+    // The values a save holds, kept while a file is read so a failure halfway can put them back.
+    struct Values {
+        std::int64_t nLastTimestamp;
+        std::string strVersion, strUid;
+        PlayerData playerData;
+        std::string strSaveFileId;
+        std::int64_t nFirstTimestamp;
+        std::unordered_map<std::string, std::string> dicData;
+    };
+    Values TakeValues() const;
+    // The save's JSON from a copy of the values (any thread).
+    static Json JsonOf(const Values& v);
+    void PutValues(Values v);
+    // The save's text from the current values; `changes` is the setters' count it includes.
+    std::string BuildSaveText(std::uint64_t& changes) const;
+    // The file side of one save (backup copy, then the main file); runs on the writer's thread.
+    bool WriteSaveText(const std::string& text, std::uint64_t changes);
+    void MarkChanged();
+    void SetSaveError(const std::string& reason);
     enum class WriteResult { Failed, WrittenNotFlushed, Done };
 
     void InitDB();
@@ -113,6 +155,11 @@ private:
 
     std::string folder_;
     std::shared_ptr<SaveFileSystem> fs_;
+    // Counts the setters' changes, so a save written after a later change leaves Dirty set.
+    std::atomic<std::uint64_t> changes_{0};
+    mutable std::mutex saveErrorLock_;
+    std::string saveError_;
+    std::unique_ptr<SaveWriter> writer_;
     // What the main file holds when this store knows it to be a good save (it loaded or wrote it);
     // the backup copy is taken from here so a file damaged on disk is never copied.
     std::optional<std::string> mainBytes_;

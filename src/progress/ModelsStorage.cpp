@@ -44,11 +44,11 @@ Models::LoadResult Models::TryLoadFile(const std::string& path, std::string& byt
     }
     // Values are read into the store only when the whole file reads; a failure halfway leaves the
     // store as it was so the backup starts from the same clean state.
-    Models before = *this;
+    Values before = TakeValues();
     try {
         InitWithJson(data);
     } catch (const std::exception& e) {
-        *this = std::move(before);
+        PutValues(std::move(before));
         LogJsonError(path, e.what());
         return LoadResult::Unusable;
     }
@@ -179,11 +179,39 @@ bool Models::CopyMainToBackup() {
     return true;
 }
 
+std::string Models::BuildSaveText(std::uint64_t& changes) const {
+    changes = changes_.load();
+    return VexaUtil::JsonToFileText(GetJsonData(), SAVE_ENCODE);
+}
+
 bool Models::SaveToFile(bool force) {
     if (!force) return false;
+    std::uint64_t changes = 0;
+    std::string text;
+    try {
+        text = BuildSaveText(changes);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Save Error:") + e.what());
+        SetSaveError(e.what());
+        return false;
+    }
+    return writer_->WriteNow(std::move(text), changes);
+}
+
+void Models::SetSaveError(const std::string& reason) {
+    std::lock_guard<std::mutex> lk(saveErrorLock_);
+    saveError_ = reason;
+}
+
+std::string Models::SaveError() const {
+    std::lock_guard<std::mutex> lk(saveErrorLock_);
+    return saveError_;
+}
+
+bool Models::WriteSaveText(const std::string& text, std::uint64_t changes) {
     auto fail = [this](const std::string& reason) {
         engine::Log::Error("Save Error:" + reason);
-        saveError = reason.empty() ? std::string("unknown failure") : reason;
+        SetSaveError(reason.empty() ? std::string("unknown failure") : reason);
         return false;
     };
     try {
@@ -195,18 +223,18 @@ bool Models::SaveToFile(bool force) {
             mainSuspect_ = !KeepAside(mainPath);
             // Never write over a damaged save nobody could rescue.
             if (mainSuspect_) {
-                saveError = "the damaged save " + mainPath + " could not be kept aside";
+                SetSaveError("the damaged save " + mainPath + " could not be kept aside");
                 return false;
             }
         }
-        Json data = GetJsonData();
-        std::string text = VexaUtil::JsonToFileText(data, SAVE_ENCODE);
         std::string error;
         WriteResult w = WriteAtomic(mainPath, text, error);
-        if (w != WriteResult::Failed) mainBytes_ = std::move(text);
+        if (w != WriteResult::Failed) mainBytes_ = text;
         if (w != WriteResult::Done) return fail(error);
+        // A setter that ran after these bytes were made keeps the flag for the next save.
         Dirty = false;
-        saveError.clear();
+        if (changes_.load() != changes) Dirty = true;
+        SetSaveError("");
         return true;
     } catch (const std::exception& e) {
         return fail(e.what());
@@ -216,6 +244,9 @@ bool Models::SaveToFile(bool force) {
 }
 
 void Models::RemoveSave() {
+    // Nothing waiting may bring the files back, and no write may be halfway through.
+    writer_->Discard();
+    std::lock_guard<std::mutex> files(writer_->FileLock());
     const std::string mainPath = GetSaveFilePath();
     if (fs_->Exists(mainPath)) {
         fs_->Remove(mainPath);

@@ -33,22 +33,32 @@ void PlayerDataMgr::Init() {
     Models& store = Models::Instance();
     store.initDefaultPlayerData = [this](Models&) { InitDefaultPlayerData(); };
     store.Init();
+    // From here on the frame hands saves over and never waits for the disk.
+    store.StartSaveThread();
     PlayerID = engine::Device::uniqueIdentifier() + "_" + DB().guid.ToString();
     engine::Log::Info("PlayerID " + PlayerID);
 }
 
 void PlayerDataMgr::Update() {
     Models& store = Models::Instance();
+    // The request goes to the store's writer, which keeps it until the save is on the disk.
     if (needSaveData) {
-        store.SaveToFile(true);
+        store.RequestSave();
         needSaveData = false;
     }
     store.Update();
     // Every failed save is logged by the store; the player is told once that progress is not kept.
-    if (!store.saveError.empty() && !saveWarned_ && ui_) {
-        saveWarned_ = true;
-        ui_->OpenWarning("Progress cannot be saved: " + store.saveError, nullptr);
+    if (!saveWarned_ && ui_) {
+        if (std::string error = store.SaveError(); !error.empty()) {
+            saveWarned_ = true;
+            ui_->OpenWarning("Progress cannot be saved: " + error, nullptr);
+        }
     }
+}
+
+bool PlayerDataMgr::SaveBeforeQuit() {
+    Update();
+    return Models::Instance().FinishSaves();
 }
 
 void PlayerDataMgr::InitDefaultPlayerData() {

@@ -31,6 +31,9 @@ public:
 
     void Init();
     void Update();
+    // On the way out: the last request is handed over, a failed save tried once more, and the writer
+    // waited for. True when the progress is on the disk.
+    bool SaveBeforeQuit();
     void InitDefaultPlayerData();
     std::string GetPlayerInfo();
     bool IsNewPlayer();

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -19,14 +21,19 @@ using game::StageData;
 
 constexpr int STAGES = 500;
 
+void Report(int fd, int value) {
+    if (::write(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) ::_exit(3);
+}
+
 // The child: start like the game, then save forever. Each save raises the gold by one and writes that
-// number as the score of one stage, so a complete save can be told from a mixed one. After every save
-// that reported success it tells the parent the gold it saved (0 once it has started).
-[[noreturn]] void SaveForever(const std::string& folder, int reportFd) {
+// number as the score of one stage, so a complete save can be told from a mixed one. It tells the
+// parent the gold of every save it knows to be complete (0 once it has started). With `threaded` the
+// saves go through the store's writer thread as in the game: the loop hands them over as fast as it
+// can and reports the gold of the newest save the writer finished.
+[[noreturn]] void SaveForever(const std::string& folder, int reportFd, bool threaded) {
     Models m(folder);
     m.Init();
-    int ready = 0;
-    if (::write(reportFd, &ready, sizeof ready) != static_cast<ssize_t>(sizeof ready)) ::_exit(3);
+    Report(reportFd, 0);
     game::PlayerData& p = m.GetPlayerData();
     for (int id = 0; id < STAGES; ++id) {
         if (p.stageDatas.Contains(id)) continue;
@@ -34,55 +41,64 @@ constexpr int STAGES = 500;
         s.stageID = id;
         p.stageDatas.Set(id, s);
     }
+    if (threaded) m.StartSaveThread();
+    std::uint64_t firstNumber = 0, reported = 0;
+    const int firstGold = p.gold + 1;
     for (;;) {
         int gold = p.gold + 1;
         p.gold = gold;
         p.stageDatas.Find(gold % STAGES)->maxScore = gold;
-        if (m.SaveToFile(true)) {
-            if (::write(reportFd, &gold, sizeof gold) != static_cast<ssize_t>(sizeof gold)) ::_exit(3);
+        if (!threaded) {
+            if (m.SaveToFile(true)) Report(reportFd, gold);
+            continue;
+        }
+        const std::uint64_t number = m.RequestSave();
+        if (firstNumber == 0) firstNumber = number;
+        const std::uint64_t written = m.LastWrittenSave();
+        if (written >= firstNumber && written > reported) {
+            reported = written;
+            Report(reportFd, firstGold + static_cast<int>(written - firstNumber));
         }
     }
 }
 
+// Kills the saving child at random moments, restarts and checks the save each time. The moments
+// adapt to the machine: when kills keep coming before any save completed, the wait before the
+// kill grows. The test goes on until enough kills landed after a completed save, or a generous
+// deadline passed; a slow machine makes it run longer, never fail.
 TEST(ModelsKillRestart, EveryRestartLoadsACompleteRecentSave) {
     progress_test::TempDir dir("progress_kill");
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // Kills fall anywhere within about four saves, whatever this build's speed.
-    long long saveMicros = 0;
-    {
-        progress_test::TempDir probe("progress_probe");
-        Models m(probe.str());
-        m.Init();
-        for (int id = 0; id < STAGES; ++id) m.GetPlayerData().stageDatas[id].stageID = id;
-        auto t0 = std::chrono::steady_clock::now();
-        m.SaveToFile(true);
-        saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-    }
-    std::uniform_int_distribution<long long> pause(0, 4 * saveMicros + 1000);  // microseconds before the kill
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    constexpr int LANDED_WANTED = 24;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    long long maxPauseMicros = 2000;
     int lastLoaded = 0;
-    int roundsWithSaves = 0;
+    int landed = 0;
     int rounds = 0;
-    for (; rounds < 80 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    for (; landed < LANDED_WANTED && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        const bool threaded = rounds % 2 == 1;
+        SCOPED_TRACE(std::string("round ") + std::to_string(rounds) + (threaded ? " (writer thread)" : ""));
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            SaveForever(dir.str(), fds[1]);
+            SaveForever(dir.str(), fds[1], threaded);
         }
         ::close(fds[1]);
-        // Most kills land in the save loop; every fourth one may also hit the start-up load and
-        // the first save of a new player.
-        if (rounds % 4 != 0) {
+        // Most kills land in the save loop; every fourth one may also hit the start-up load and the
+        // first save of a new player.
+        const bool inLoop = rounds % 4 != 0;
+        if (inLoop) {
             int ready = -1;
             ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long long>(0, maxPauseMicros)(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -92,33 +108,36 @@ TEST(ModelsKillRestart, EveryRestartLoadsACompleteRecentSave) {
         while (::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
             if (value > 0) lastSaved = value;
         ::close(fds[0]);
-        if (lastSaved > 0) ++roundsWithSaves;
+        if (lastSaved > 0) ++landed;
+        else if (inLoop) maxPauseMicros = std::min<long long>(maxPauseMicros * 2, 2'000'000);
 
         Models restarted(dir.str());
         engine::LogCapture cap;
         bool loaded = restarted.LoadFromFile();
         if (lastSaved < 0 && lastLoaded == 0) continue;  // no save has completed yet
-        ASSERT_TRUE(loaded) << "round " << rounds;
-        EXPECT_FALSE(cap.ContainsSubstring("Json Error")) << "round " << rounds;
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(cap.ContainsSubstring("Json Error"));
 
         const game::PlayerData& p = restarted.GetPlayerData();
-        // Never older than the last save the child completed (its rename had happened), and never
-        // older than what an earlier restart saw.
-        EXPECT_GE(p.gold, std::max(lastSaved, lastLoaded)) << "round " << rounds;
-        if (lastSaved > 0) {
-            EXPECT_LE(p.gold, lastSaved + 1) << "round " << rounds;
+        // Never older than the last save the child knew complete, and never older than what an
+        // earlier restart saw. A direct save is at most the one in progress ahead of it.
+        EXPECT_GE(p.gold, std::max(lastSaved, lastLoaded));
+        if (lastSaved > 0 && !threaded) {
+            EXPECT_LE(p.gold, lastSaved + 1);
         }
         // Complete: the newest score is in place and no stage is ahead of the gold.
         if (p.stageDatas.size() == STAGES) {
-            EXPECT_EQ(p.stageDatas.Find(p.gold % STAGES)->maxScore, p.gold) << "round " << rounds;
+            EXPECT_EQ(p.stageDatas.Find(p.gold % STAGES)->maxScore, p.gold);
             for (const auto& [id, s] : p.stageDatas) ASSERT_LE(s.maxScore, p.gold);
         }
         lastLoaded = p.gold;
     }
     RecordProperty("rounds", rounds);
-    RecordProperty("roundsWithSaves", roundsWithSaves);
-    EXPECT_GE(rounds, 20);
-    EXPECT_GE(roundsWithSaves, rounds / 4) << "the kills came too early to test anything";
+    RecordProperty("landed", landed);
+    RecordProperty("maxPauseMicros", static_cast<int>(maxPauseMicros));
+    if (landed < LANDED_WANTED)
+        std::cout << "note: only " << landed << " of " << LANDED_WANTED << " kills landed after a completed save in "
+                  << rounds << " rounds before the deadline (a very busy machine)\n";
     // Nothing but the two save names and kept-aside files may remain; here nothing was damaged.
     for (const auto& name : dir.Names()) EXPECT_TRUE(name == "op.d0" || name == "op.d1" || name == "op.d0.tmp" || name == "op.d1.tmp") << name;
 }

@@ -249,6 +249,7 @@ TEST_F(PlayerDataMgrTest, ManyChangesInOneFrameGiveOneSave) {
     mgr->EnterStage(1);
     mgr->FinishStage(true, 10, 1);
     mgr->Update();
+    Models::Instance().WaitForSaves();
     // A single save: the backup holds the first-start save, not an intermediate one.
     EXPECT_EQ(SavedGold(MainFile()), 17);
     EXPECT_EQ(SavedGold((dataDir / "save" / "op.d1").string()), 15);
@@ -256,6 +257,15 @@ TEST_F(PlayerDataMgrTest, ManyChangesInOneFrameGiveOneSave) {
 
     mgr->DeleteSaveData();
     EXPECT_FALSE(std::filesystem::exists(MainFile()));
+}
+
+// Saves are written on the store's writer thread; quitting hands over the last request and waits.
+TEST_F(PlayerDataMgrTest, QuittingWritesTheLastRequestBeforeItReturns) {
+    ASSERT_TRUE(Models::Instance().Writer().Threaded());
+    mgr->AddGold(7);
+    EXPECT_TRUE(mgr->SaveBeforeQuit());
+    EXPECT_EQ(SavedGold(MainFile()), 22);
+    EXPECT_FALSE(mgr->needSaveData);
 }
 
 TEST_F(PlayerDataMgrTest, StartGameThroughTheLoadingWindow) {
@@ -341,6 +351,8 @@ TEST_F(PlayerDataMgrTest, AnUnwritableDataFolderWarnsOnceAndKeepsLogging) {
     mgr->AddGold(5);
     mgr->Update();
     EXPECT_EQ(ui.warning, "") << "told once";
+    // Retries wait for a growing pause; quitting tries once more, and that failure is logged too.
+    EXPECT_FALSE(Models::Instance().FinishSaves());
     int errors = 0;
     for (auto& e : cap.Entries()) errors += e.level == LogLevel::Error && e.text.rfind("Save Error:", 0) == 0;
     EXPECT_GE(errors, 2) << "every failed save is still logged";

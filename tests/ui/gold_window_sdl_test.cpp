@@ -112,6 +112,7 @@ TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
 
         // The earned gold is on disk after the next frame's save.
         player.Update();
+        game::Models::Instance().WaitForSaves();
         game::Models restarted((dir / "save").string());
         ASSERT_TRUE(restarted.LoadFromFile());
         EXPECT_EQ(restarted.GetPlayerData().gold, 5 + w->rewardGold);

@@ -207,8 +207,8 @@ void GameMain::Update() {
 }
 
 void GameMain::OnApplicationQuit() {
-    // A save asked for in the last frame is written before the game goes.
-    if (PlayerDataMgr::singleton()) PlayerDataMgr::singleton()->Update();
+    // A save asked for in the last frame is written, and the writer waited for, before the game goes.
+    if (PlayerDataMgr::singleton()) PlayerDataMgr::singleton()->SaveBeforeQuit();
 }
 
 }  // namespace game
