@@ -1,0 +1,386 @@
+// The game as a player meets it in a real window: the SDL backend (offscreen video, no sound device,
+// a simulated clock) driven only through SDL events pushed into its queue: mouse buttons at
+// window pixels, lane keys, Escape, focus changes and closing the window. The test reads the game's
+// state only to know where things are on screen and when a tile reaches the line, as a player's eyes
+// would. It runs at the default window size and in a 1920×1080 window, where every click crosses
+// the letterbox.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/root/GameRoot.h"
+#include "battle/BattleMainController.h"
+#include "battle/BattleNodeBase.h"
+#include "battle/BattleRunController.h"
+#include "battle/VexaBattleData.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FindObject.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphic.h"
+#include "engine/system/Paths.h"
+#include "engine/system/Preferences.h"
+#include "progress/Models.h"
+#include "progress/PlayerDataMgr.h"
+#include "progress/StageData.h"
+#include "resources/BResources.h"
+#include "tables/Music_TableItem.h"
+#include "ui/BattleReliveUI.h"
+#include "ui/PauseUI.h"
+#include "ui/SongUI.h"
+#include "ui/UIMgr.h"
+
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Time moves only while the backend waits for the next frame, so every frame is exactly 1/60 s
+// however busy the machine is.
+class SimulatedClock : public engine::SdlClock {
+public:
+    double Now() override { return now_; }
+    void Wait(double seconds) override { now_ += seconds > 0 ? seconds : 0; }
+
+private:
+    double now_ = 0;
+};
+
+struct WindowSize {
+    int w, h;
+};
+
+class SdlFlowTest : public ::testing::TestWithParam<WindowSize> {
+protected:
+    void SetUp() override {
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = fs::temp_directory_path() /
+                  ("tiles-sdlflow-" + std::to_string(GetParam().w) + "-" + std::to_string(::getpid()) + "-" +
+                   std::string(info->name()).substr(0, 40));
+        fs::remove_all(dataDir);
+        engine::Paths::SetPersistentDataPath(dataDir.string());
+        engine::Paths::SetContentPath(std::string(TILES_SOURCE_DIR) + "/content");
+        engine::Preferences::Reload();
+        Models::ResetInstanceForTests();
+        BResources::Reset();
+    }
+    void TearDown() override {
+        eng.reset();
+        BResources::Reset();
+        Models::ResetInstanceForTests();
+        fs::remove_all(dataDir);
+        engine::Paths::Reset();
+        engine::Preferences::Reload();
+    }
+
+    // The game as `tiles` starts it, in a window of the test's size.
+    void Launch(const std::vector<std::string>& args = {}) {
+        CommandLine cl = ParseCommandLine(args);
+        ASSERT_TRUE(cl.error.empty()) << cl.error;
+        engine::SdlOptions opt = SdlOptionsFor(cl);
+        opt.windowWidth = GetParam().w;
+        opt.windowHeight = GetParam().h;
+        opt.offscreen = true;
+        // No sound device: the music moves with the frames' steps, as the clock below does.
+        opt.audio = false;
+        auto backend = engine::CreateSdlBackend(opt);
+        ASSERT_NE(backend, nullptr) << "no offscreen SDL window";
+        sdl = static_cast<engine::SdlBackend*>(backend.get());
+        sdl->SetClock(std::make_unique<SimulatedClock>());
+        eng = std::make_unique<engine::Engine>(std::move(backend));
+        BootGame(*eng, cl);
+        for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
+            if (SDL_GetWindowFromID(id)) windowId = id;
+    }
+
+    bool Frame() { return eng->Frame(); }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (!Frame()) return done();
+        }
+        return done();
+    }
+
+    // --- what a player does -----------------------------------------------------------------------
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    // A game pixel (origin bottom left of the 9:16 viewport) as a window pixel (origin top left).
+    SDL_Point WindowPixel(engine::Vector2 p) const {
+        const SDL_Rect& vp = sdl->viewport();
+        return {vp.x + static_cast<int>(p.x), vp.y + vp.h - static_cast<int>(p.y)};
+    }
+    void MouseButton(bool down, SDL_Point at) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        Push(e);
+    }
+    void ClickAt(engine::Vector2 gamePixel) {
+        const SDL_Point at = WindowPixel(gamePixel);
+        const SDL_Rect& vp = sdl->viewport();
+        ASSERT_TRUE(at.x >= vp.x && at.x < vp.x + vp.w && at.y >= vp.y && at.y < vp.y + vp.h)
+            << "the click at " << at.x << "," << at.y << " is off the game";
+        MouseButton(true, at);
+        Frame();
+        MouseButton(false, at);
+        Frame();
+    }
+    // Clicks the middle of what the object shows (its first graphic that takes the pointer).
+    void Click(engine::GameObject* target, const std::string& what) {
+        ASSERT_NE(target, nullptr) << what << " is not there";
+        ASSERT_TRUE(target->activeInHierarchy()) << what << " is hidden";
+        engine::Graphic* g = target->GetComponent<engine::Graphic>();
+        ASSERT_NE(g, nullptr) << what << " shows nothing to click";
+        engine::RectTransform* rt = g->rectTransform();
+        ASSERT_NE(rt, nullptr);
+        engine::Vector2 c[4];
+        rt->GetWorldCorners(c);
+        engine::Vector2 mid{0, 0};
+        for (auto& p : c) {
+            p = engine::WorldToScreen(*target, p);
+            mid.x += p.x / 4;
+            mid.y += p.y / 4;
+        }
+        ClickAt(mid);
+    }
+    void Key(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        Push(e);
+    }
+    void PressKey(SDL_Keycode key) {
+        Key(key, true);
+        Frame();
+        Key(key, false);
+        Frame();
+    }
+    void WindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = what;
+        Push(e);
+    }
+
+    // --- what a player sees -----------------------------------------------------------------------
+    static bool WindowOpen(const std::string& name) {
+        UIMgr* ui = UIMgr::singleton();
+        auto w = ui ? ui->Find(name) : nullptr;
+        return w && w->HasOpen();
+    }
+    static engine::GameObject* Part(const std::string& window, const std::string& path) {
+        UIMgr* ui = UIMgr::singleton();
+        auto w = ui ? ui->Find(window) : nullptr;
+        UIObject* o = w ? w->Obj() : nullptr;
+        if (!o) return nullptr;
+        engine::Transform* t = o->gameObject()->transform().Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+    static engine::GameObject* ActiveDescendant(engine::GameObject* root, const std::string& name) {
+        if (!root) return nullptr;
+        for (const auto& child : root->children()) {
+            if (child->name == name && child->activeInHierarchy()) return child.get();
+            if (auto* found = ActiveDescendant(child.get(), name)) return found;
+        }
+        return nullptr;
+    }
+    static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
+    static BattleState State() {
+        BattleMainController* b = Battle();
+        return b ? b->GetState() : BattleState::Default;
+    }
+    static bool InScene(const std::string& name) { return engine::SceneManager::ActiveSceneName() == name; }
+    static SongUI* SongEntry(int id) {
+        for (SongUI* s : engine::FindObjectsOfType<SongUI>())
+            if (s->musicRes && s->musicRes->id == id) return s;
+        return nullptr;
+    }
+
+    // The head tile's middle on screen, for the press that starts or goes on.
+    engine::Vector2 HeadTilePixel() {
+        BattleRunController* run = Battle()->RunController();
+        BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
+        EXPECT_NE(head, nullptr);
+        if (!head) return {};
+        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
+        const SDL_Rect& vp = sdl->viewport();
+        return {BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(vp.w),
+                y * static_cast<float>(vp.h)};
+    }
+    void WaitForTheStartTileAndPressIt() {
+        ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60))
+            << "scene " << engine::SceneManager::ActiveSceneName() << ", battle " << BattleStateName(State());
+        Frame();
+        ClickAt(HeadTilePixel());
+        ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 10))
+            << "the start press did not start the song: " << BattleStateName(State());
+    }
+
+    static SDL_Keycode LaneKey(int lane) {
+        static const SDL_Keycode keys[] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
+        return keys[lane];
+    }
+    // Plays `count` tiles with the lane keys, each pressed in the frame its start reaches the judge
+    // line (held to its end for a long tile).
+    void PlayTilesByKeys(int count) {
+        BattleMainController* battle = Battle();
+        BattleRunController* run = battle->RunController();
+        for (int played = 0; played < count; ++played) {
+            const int32_t index = run->GetHeadNodeIndex();
+            BattleNodeBase* tile = run->GetNode(index);
+            ASSERT_NE(tile, nullptr);
+            auto atLine = [&](float beat) { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= beat; };
+            ASSERT_TRUE(RunUntil([&] { return atLine(tile->Start) || State() != BattleState::Run; }, 60 * 10));
+            ASSERT_EQ(State(), BattleState::Run) << "tile " << index << " was missed before its press";
+            std::set<int> lanes;
+            for (const auto& b : tile->NodeData->blocks) lanes.insert(b.trackId);
+            for (int lane : lanes) Key(LaneKey(lane), true);
+            Frame();
+            if (tile->Type() == PlayNodeType::Long) {
+                ASSERT_TRUE(RunUntil([&] { return atLine(tile->End) || State() != BattleState::Run; }, 60 * 10));
+            }
+            for (int lane : lanes) Key(LaneKey(lane), false);
+            ASSERT_TRUE(RunUntil([&] { return run->GetHeadNodeIndex() > index || State() != BattleState::Run; }, 60 * 5));
+            ASSERT_EQ(State(), BattleState::Run) << "tile " << index << " (" << PlayNodeTypeName(tile->Type())
+                                                 << ") was not taken by its keys";
+        }
+    }
+    // A press on a lane the head tile does not use, while it is at the line: a wrong tap.
+    void WrongTap() {
+        BattleRunController* run = Battle()->RunController();
+        BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= tile->Start - 0.5f; }, 600));
+        std::set<int> used;
+        for (const auto& b : tile->NodeData->blocks) used.insert(b.trackId);
+        int lane = 0;
+        while (used.count(lane)) ++lane;
+        PressKey(LaneKey(lane));
+    }
+    void CloseNewSongsIfShown() {
+        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
+        ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
+    }
+
+    fs::path dataDir;
+    std::unique_ptr<engine::Engine> eng;
+    engine::SdlBackend* sdl = nullptr;
+    Uint32 windowId = 0;
+};
+
+TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonClicked) {
+    Launch();
+    ASSERT_NE(sdl, nullptr);
+
+    // First launch: the login window, then straight into song 1.
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("LoginUI"); }, 10));
+    WaitForTheStartTileAndPressIt();
+    EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 1);
+
+    // A few tiles by key presses, then a wrong tap: the run stops and the revive window comes.
+    PlayTilesByKeys(5);
+    WrongTap();
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("BattleReliveUI"); }, 60 * 10))
+        << "no revive offer; battle " << BattleStateName(State());
+
+    // "No thanks", then MENU on the result window.
+    auto* relive = UIMgr::singleton()->FindUIObject<BattleReliveUI>("BattleReliveUI");
+    ASSERT_NE(relive, nullptr);
+    Click(relive->endBtn.get() ? relive->endBtn->gameObject() : nullptr, "No thanks");
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("BattleEndUI"); }, 60 * 5)) << "battle " << BattleStateName(State());
+    Frame();
+    Click(ActiveDescendant(Part("BattleEndUI", ""), "MainBtn"), "MENU");
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 10))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    CloseNewSongsIfShown();
+
+    // PLAY on song 2; Escape pauses with the card, the glowing tile goes on.
+    SongUI* song2 = SongEntry(2);
+    ASSERT_NE(song2, nullptr);
+    Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+    WaitForTheStartTileAndPressIt();
+    EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
+    PlayTilesByKeys(2);
+    PressKey(SDLK_ESCAPE);
+    EXPECT_EQ(State(), BattleState::ReStart);
+    ASSERT_TRUE(WindowOpen("PauseUI")) << "no card says the battle is paused";
+    for (int i = 0; i < 90; ++i) Frame();
+    EXPECT_EQ(State(), BattleState::ReStart) << "the battle went on without the player";
+    ClickAt(HeadTilePixel());
+    ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 5)) << BattleStateName(State());
+    ASSERT_TRUE(RunUntil([] { return !WindowOpen("PauseUI"); }, 5));
+
+    // Another window takes the focus: paused while away, the card again, then back to the list.
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_EQ(State(), BattleState::Pause);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(State(), BattleState::Pause) << "the run failed behind the player's back";
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_EQ(State(), BattleState::ReStart);
+    ASSERT_TRUE(WindowOpen("PauseUI"));
+    Click(Part("PauseUI", "Panel/BackBtn"), "SONG LIST");
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 10))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    CloseNewSongsIfShown();
+
+    // Song 4 costs 10 of the 15 gold a new player has.
+    SongUI* song4 = SongEntry(4);
+    ASSERT_NE(song4, nullptr);
+    ASSERT_EQ(song4->Action(), SongUI::StartAction::Gold);
+    Click(song4->startBtn.get() ? song4->startBtn->gameObject() : nullptr, "the gold button of song 4");
+    ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 4);
+
+    // The player closes the window; the game ends and its saves are read back.
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    bool ended = false;
+    for (int i = 0; i < 5 && !ended; ++i) ended = !Frame();
+    EXPECT_TRUE(ended) << "closing the window did not end the game";
+    FinishGame(*eng, CommandLine{});
+    eng->RaiseQuit();
+    eng.reset();
+    Models::ResetInstanceForTests();
+
+    Models saved(dataDir.string());
+    ASSERT_TRUE(saved.LoadFromFile());
+    const PlayerData& p = saved.GetPlayerData();
+    EXPECT_EQ(p.gold, 5);
+    const StageData* s1 = p.stageDatas.Find(1);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->finishTimes, 1);
+    EXPECT_GT(s1->maxScore, 0);
+    const StageData* s2 = p.stageDatas.Find(2);
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(s2->enterTimes, 1);
+    EXPECT_EQ(s2->finishTimes, 0) << "a song left from the pause card is not a finished one";
+    const StageData* s4 = p.stageDatas.Find(4);
+    ASSERT_NE(s4, nullptr);
+    EXPECT_TRUE(s4->isUnlock) << "the song bought for gold stays bought";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, SdlFlowTest, ::testing::Values(WindowSize{450, 800}, WindowSize{1920, 1080}),
+                         [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
+
+}  // namespace
