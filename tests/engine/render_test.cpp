@@ -380,3 +380,26 @@ TEST_F(RenderTest, ComponentsComeFromTemplates) {
 }
 
 }  // namespace
+
+namespace {
+// The canvas an object draws through is looked up once and kept: moving the object out from under
+// it, or a canvas appearing above it, must still change where it lands on screen.
+TEST_F(RenderTest, KeptCanvasFollowsReparentingAndNewCanvases) {
+    auto* camGo = engine::GameObject::Create("Cam");
+    camGo->AddComponent<engine::Camera>()->orthographicSize = 6.4f;  // 100 pixels per unit, centre (360, 640)
+    auto* canvas = MakeCanvas();
+    auto* holder = engine::GameObject::CreateUI("Holder");
+    engine::Image* img = MakeImage(canvas, "Img", {0, 0}, {1, 1});
+    auto corner = [&] {
+        Frames(1);
+        const auto* cmd = Find("Img");
+        return cmd ? cmd->corners[0] : Vector2{-1, -1};
+    };
+    // Under the screen-space canvas: reference units on the 720×1280 screen, one unit is one pixel.
+    EXPECT_NEAR(corner().x, 359.5f, 1e-3f);
+    img->transform().SetParent(&holder->transform(), false);
+    EXPECT_NEAR(corner().x, 310.0f, 1e-3f) << "outside any canvas the camera projects it";
+    holder->AddComponent<engine::Canvas>();
+    EXPECT_NEAR(corner().x, 359.5f, 1e-3f) << "a canvas added above takes it back to screen space";
+}
+}  // namespace

@@ -223,4 +223,37 @@ TEST_F(SdlPixelTest, SlicedBordersKeepTheirPixels) {
     EXPECT_EQ(Pixel(540, 640), 0xFFFFFFFFu);
 }
 
+// Flat translucent layers stacked over one rectangle are laid in one pass: the result matches laying
+// them one by one (within a step of rounding), and whatever is drawn between them stays in order.
+TEST_F(SdlPixelTest, StackedVeilsMatchOneByOneAndKeepTheirOrder) {
+    auto* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto white = engine::SpriteOfTexture(engine::Texture::Create("White", 4, 4, 0xFFFFFFFF));
+    auto layer = [&](const char* name, engine::Vector2 size, engine::Color c) {
+        auto* go = engine::GameObject::CreateUI(name, &canvas->transform());
+        go->rectTransform()->sizeDelta = size;
+        auto* img = go->AddComponent<engine::Image>();
+        img->sprite = white;
+        img->SetColor(c);
+    };
+    layer("Back", {720, 1280}, {0.2f, 0.4f, 0.8f, 1});
+    layer("Veil0", {720, 1280}, {1, 1, 1, 0.25f});
+    layer("Veil1", {720, 1280}, {1, 0, 0, 0.25f});
+    layer("Mark", {100, 100}, {0, 1, 0, 1});  // between the veils: under Veil2 only
+    layer("Veil2", {720, 1280}, {0, 0, 0, 0.5f});
+    Draw();
+    // One by one: 8-bit Over with rounding.
+    auto over = [](int d, int c, int a) { return (c * a + d * (255 - a) + 127) / 255; };
+    int r = 51, g = 102, b = 204;
+    r = over(r, 255, 64), g = over(g, 255, 64), b = over(b, 255, 64);
+    r = over(r, 255, 64), g = over(g, 0, 64), b = over(b, 0, 64);
+    const int wantOut[3] = {over(r, 0, 128), over(g, 0, 128), over(b, 0, 128)};
+    const int wantMark[3] = {over(0, 0, 128), over(255, 0, 128), over(0, 0, 128)};
+    for (auto [x, y, want] : {std::tuple{20, 20, wantOut}, std::tuple{360, 640, wantMark}}) {
+        uint32_t p = Pixel(x, y);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(static_cast<int>((p >> (24 - 8 * ch)) & 0xFF), want[ch], 2) << "channel " << ch << " at " << x << "," << y;
+    }
+}
+
 }  // namespace

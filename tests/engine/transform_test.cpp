@@ -1,3 +1,6 @@
+#include <array>
+#include <functional>
+
 #include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -88,4 +91,75 @@ TEST_F(TransformTest, RectTransformAnchorsAndPivot) {
     // Moving through localPosition moves the anchored position by the same amount.
     rt->SetLocalPosition(rt->localPosition() + Vector3{5, 0, 0});
     EXPECT_FLOAT_EQ(rt->anchoredPosition.x, 5);
+}
+
+// Layout is kept between lookups: every kind of change to an ancestor or the object itself must reach
+// the corners read afterwards. Each case changes a laid-out tree whose corners were read (so kept), and
+// compares with the same tree built fresh with the change already made.
+TEST_F(TransformTest, KeptLayoutFollowsEveryChange) {
+    struct Tree {
+        GameObject *root, *panel, *item, *other;
+    };
+    auto build = [](const std::function<void(Tree&)>& change) {
+        Tree t{};
+        t.root = GameObject::CreateUI("root");
+        t.root->rectTransform()->sizeDelta = {720, 1280};
+        t.other = GameObject::CreateUI("other");
+        t.other->rectTransform()->sizeDelta = {200, 100};
+        t.other->transform().SetLocalPosition({50, 60});
+        t.panel = GameObject::CreateUI("panel", &t.root->transform());
+        t.panel->rectTransform()->anchorMin = {0, 0};
+        t.panel->rectTransform()->anchorMax = {1, 0.5f};
+        t.panel->rectTransform()->sizeDelta = {-40, 0};
+        t.item = GameObject::CreateUI("item", &t.panel->transform());
+        t.item->rectTransform()->anchorMin = {0, 1};
+        t.item->rectTransform()->anchorMax = {0, 1};
+        t.item->rectTransform()->pivot = {0, 1};
+        t.item->rectTransform()->sizeDelta = {100, 50};
+        if (change) change(t);
+        return t;
+    };
+    auto corners = [](GameObject* g) {
+        std::array<Vector2, 4> c;
+        g->rectTransform()->GetWorldCorners(c.data());
+        return c;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> change;
+    };
+    const Case cases[] = {
+        {"root size", [](Tree& t) { t.root->rectTransform()->sizeDelta.x = 500; }},
+        {"root moved", [](Tree& t) { t.root->rectTransform()->anchoredPosition = {30, -20}; }},
+        {"root scaled", [](Tree& t) { t.root->transform().SetLocalScale({0.5f, 2, 1}); }},
+        {"root turned", [](Tree& t) { t.root->transform().SetLocalEulerAngles({0, 0, 30}); }},
+        {"panel anchor", [](Tree& t) { t.panel->rectTransform()->anchorMax.y = 0.75f; }},
+        {"panel pivot", [](Tree& t) { t.panel->rectTransform()->pivot = {0, 0}; }},
+        {"item size", [](Tree& t) { t.item->rectTransform()->sizeDelta.y += 25; }},
+        {"item local position", [](Tree& t) { t.item->transform().SetLocalPosition({10, 20, 0}); }},
+        {"item re-parented, world kept, new parent moved",
+         [](Tree& t) {
+             t.item->transform().SetParent(&t.other->transform());
+             t.other->rectTransform()->anchoredPosition.x += 100;
+         }},
+        {"item re-parented, local kept", [](Tree& t) { t.item->transform().SetParent(&t.other->transform(), false); }},
+        {"item to the scene root", [](Tree& t) { t.item->transform().SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree kept = build(nullptr);
+        auto before = corners(kept.item);
+        c.change(kept);
+        auto after = corners(kept.item);
+        Tree fresh = build(c.change);
+        auto want = corners(fresh.item);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(after[i].x, want[i].x, 1e-3f) << "corner " << i;
+            EXPECT_NEAR(after[i].y, want[i].y, 1e-3f) << "corner " << i;
+        }
+        EXPECT_TRUE(after != before) << "the case changes nothing it could catch";
+        ExpectNear(kept.item->transform().position(), fresh.item->transform().position());
+        for (GameObject* g : {kept.root, kept.other, kept.item, fresh.root, fresh.other, fresh.item}) Object::Destroy(g);
+        Frames(1);
+    }
 }

@@ -417,7 +417,9 @@ void Engine::RenderPass() {
     items.clear();
     for (Scene* scene : {active_, dontDestroy_.get()})
         for (auto& root : scene->roots_) Collect(root.get(), 0, items);
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+    // Equal orders keep hierarchy order through the sequence number (a stable sort would allocate).
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
     for (auto& item : items) item.drawable->Draw(drawList_);
 }
 

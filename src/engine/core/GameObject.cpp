@@ -53,7 +53,9 @@ GameObject* GameObject::CreateUI(std::string objectName, Transform* parent) {
     return CreateIn(std::move(objectName), parent, true);
 }
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const {
+    return transform_->isRect() ? static_cast<RectTransform*>(transform_) : nullptr;
+}
 
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -124,6 +126,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->drawable_ = dynamic_cast<Drawable*>(raw);
     raw->renderGroup_ = dynamic_cast<RenderGroup*>(raw);
     components_.push_back(std::move(component));
+    StructureChanged();
     if (auto* e = Engine::Current()) e->RegisterComponent(raw);
     RefreshComponent(raw);
 }
@@ -181,11 +184,13 @@ void GameObject::DestroyComponentNow(Component* c) {
     // Find again: a hook may have added components.
     it = std::find_if(components_.begin(), components_.end(), [&](auto& u) { return u.get() == c; });
     if (it != components_.end()) components_.erase(it);
+    StructureChanged();
 }
 
 void GameObject::DestroyNow() {
     if (!IsAlive()) return;
     destroying_ = true;
+    StructureChanged();
     Ref<GameObject> self(this);
     // Children go first, deepest first.
     while (!children_.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, an active flag, a transform, components, and children in sibling order.
 // A GameObject owns its components and its children; a scene owns its root objects.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ public:
     // Keeps a root object (and its children) alive across scene loads.
     void DontDestroyOnLoad();
 
+    // A lookup up the parents that render code makes for every drawn object each frame (the nearest
+    // canvas), kept until any object anywhere is re-parented or gains or loses a component.
+    template <class T>
+    T* GetComponentInParentKept() const {
+        if (keptVersion_ != structureVersion_) {
+            kept_ = GetComponentInParent<T>();
+            keptVersion_ = structureVersion_;
+        }
+        return static_cast<T*>(kept_);
+    }
+    static void StructureChanged() { ++structureVersion_; }
+
 private:
     friend class Engine;
     friend class Transform;
@@ -110,6 +123,10 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    // Only one type may use the kept lookup (the render code's canvas).
+    mutable Component* kept_ = nullptr;
+    mutable uint64_t keptVersion_ = 0;
+    static inline uint64_t structureVersion_ = 1;
 };
 
 }  // namespace engine

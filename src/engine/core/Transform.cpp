@@ -2,22 +2,76 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
 
+namespace {
+uint64_t g_layoutStamp = 0;
+}
+
+Transform::LayoutInputs Transform::Inputs() const {
+    LayoutInputs in{};
+    in.position = localPosition_;
+    in.euler = localEuler_;
+    in.scale = localScale_;
+    if (isRect_) {
+        auto* rt = static_cast<const RectTransform*>(this);
+        in.anchorMin = rt->anchorMin;
+        in.anchorMax = rt->anchorMax;
+        in.pivot = rt->pivot;
+        in.anchoredPosition = rt->anchoredPosition;
+        in.sizeDelta = rt->sizeDelta;
+    }
+    return in;
+}
+
+const Transform::Layout& Transform::Resolve() const {
+    const Transform* p = parent();
+    const Layout* pl = p ? &p->Resolve() : nullptr;
+    uint64_t parentStamp = pl ? pl->stamp : 0;
+    LayoutInputs in = Inputs();
+    // Compared bit for bit: a NaN input then still counts as unchanged, and -0/+0 merely recompute.
+    if (layout_.stamp != 0 && layout_.parent == p && layout_.parentStamp == parentStamp &&
+        std::memcmp(&layout_.inputs, &in, sizeof in) == 0)
+        return layout_;
+    layout_.parent = p;
+    layout_.parentStamp = parentStamp;
+    layout_.inputs = in;
+    if (!isRect_) {
+        layout_.local = localPosition_;
+    } else {
+        bool rectParent = p && p->isRect_;
+        Vector2 ps = rectParent ? Vector2{pl->rect.width, pl->rect.height} : Vector2{0, 0};
+        float w = (in.anchorMax.x - in.anchorMin.x) * ps.x + in.sizeDelta.x;
+        float h = (in.anchorMax.y - in.anchorMin.y) * ps.y + in.sizeDelta.y;
+        layout_.rect = {-in.pivot.x * w, -in.pivot.y * h, w, h};
+        if (!rectParent) {
+            layout_.local = {in.anchoredPosition.x, in.anchoredPosition.y, localPosition_.z};
+        } else {
+            // The pivot sits at the anchor box's corner plus the pivot's share of the anchor box, then
+            // moves by the anchored position.
+            Vector2 pmin{pl->rect.x, pl->rect.y};
+            float x = pmin.x + in.anchorMin.x * ps.x + (in.anchorMax.x - in.anchorMin.x) * ps.x * in.pivot.x + in.anchoredPosition.x;
+            float y = pmin.y + in.anchorMin.y * ps.y + (in.anchorMax.y - in.anchorMin.y) * ps.y * in.pivot.y + in.anchoredPosition.y;
+            layout_.local = {x, y, localPosition_.z};
+        }
+    }
+    Affine2D local = Affine2D::TRS({layout_.local.x, layout_.local.y}, localEuler_.z, {localScale_.x, localScale_.y});
+    layout_.world = pl ? pl->world * local : local;
+    layout_.stamp = ++g_layoutStamp;
+    return layout_;
+}
+
 Affine2D Transform::LocalMatrix() const {
     Vector3 p = localPosition();
     return Affine2D::TRS({p.x, p.y}, localEuler_.z, {localScale_.x, localScale_.y});
 }
 
-Affine2D Transform::localToWorld() const {
-    Affine2D m = LocalMatrix();
-    for (Transform* p = parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
-    return m;
-}
+Affine2D Transform::localToWorld() const { return Resolve().world; }
 
 Vector3 Transform::position() const {
     Vector2 w = localToWorld().Apply({0, 0});
@@ -85,6 +139,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (self->parent_) takeFrom(self->parent_->children_);
     else if (self->scene_) takeFrom(self->scene_->roots_);
     if (!owned) return;
+    GameObject::StructureChanged();
 
     if (target) {
         self->parent_ = target;
@@ -159,36 +214,13 @@ bool Transform::IsChildOf(const Transform* other) const {
 // --- RectTransform ---------------------------------------------------------------------------------
 
 Vector2 RectTransform::ParentSize() const {
-    auto* p = dynamic_cast<RectTransform*>(parent());
-    return p ? p->size() : Vector2{0, 0};
+    Transform* p = parent();
+    return p && p->isRect() ? static_cast<RectTransform*>(p)->size() : Vector2{0, 0};
 }
 
-Vector2 RectTransform::ParentMin() const {
-    auto* p = dynamic_cast<RectTransform*>(parent());
-    if (!p) return {0, 0};
-    Rect r = p->rect();
-    return {r.x, r.y};
-}
+Rect RectTransform::rect() const { return Resolve().rect; }
 
-Rect RectTransform::rect() const {
-    Vector2 ps = ParentSize();
-    float w = (anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x;
-    float h = (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y;
-    return {-pivot.x * w, -pivot.y * h, w, h};
-}
-
-Vector3 RectTransform::localPosition() const {
-    if (!dynamic_cast<RectTransform*>(parent())) return {anchoredPosition.x, anchoredPosition.y, localPosition_.z};
-    Vector2 ps = ParentSize();
-    Vector2 pmin = ParentMin();
-    Rect r = rect();
-    // The pivot sits at the anchor box's corner plus the pivot's share of the anchor box, then moves
-    // by the anchored position.
-    float x = pmin.x + anchorMin.x * ps.x + (anchorMax.x - anchorMin.x) * ps.x * pivot.x + anchoredPosition.x;
-    float y = pmin.y + anchorMin.y * ps.y + (anchorMax.y - anchorMin.y) * ps.y * pivot.y + anchoredPosition.y;
-    (void)r;
-    return {x, y, localPosition_.z};
-}
+Vector3 RectTransform::localPosition() const { return Resolve().local; }
 
 void RectTransform::SetLocalPosition(Vector3 p) {
     Vector3 current = localPosition();
@@ -210,8 +242,9 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float sz) {
 }
 
 void RectTransform::GetWorldCorners(Vector2 out[4]) const {
-    Rect r = rect();
-    Affine2D m = localToWorld();
+    const Layout& l = Resolve();
+    Rect r = l.rect;
+    const Affine2D& m = l.world;
     out[0] = m.Apply({r.x, r.y});
     out[1] = m.Apply({r.x, r.y + r.height});
     out[2] = m.Apply({r.x + r.width, r.y + r.height});

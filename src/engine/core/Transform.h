@@ -2,6 +2,7 @@
 // Placement of a GameObject: local position, rotation (degrees about z, the only axis a 2D portrait game
 // turns about; x and y are kept for completeness) and scale, relative to the parent. The hierarchy itself
 // lives in GameObject; Transform offers the familiar view of it.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -45,18 +46,45 @@ public:
     void SetAsLastSibling();
     Transform* root() const;
     bool IsChildOf(const Transform* other) const;
+    bool isRect() const { return isRect_; }
 
 protected:
     Affine2D LocalMatrix() const;
 
+    // Layout is worked out once per change and kept. The layout fields are plain members that game code
+    // writes directly (`rt->anchoredPosition.y += dy`), so a change cannot be announced; instead each
+    // object keeps the inputs its result came from and its parent's stamp, and a lookup walks up
+    // comparing them: a few float comparisons per level instead of the whole chain recomputed per
+    // level per corner. A changed object gets a new stamp, which makes everything under it recompute.
+    struct LayoutInputs {
+        Vector3 position, euler, scale;
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    };
+    struct Layout {
+        const Transform* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // 0: never worked out
+        LayoutInputs inputs{};
+        Vector3 local{};     // local position (a rectangle's follows from its anchors)
+        Rect rect{};         // a rectangle's own rectangle, pivot at the origin
+        Affine2D world{};    // local to world
+    };
+    const Layout& Resolve() const;
+    LayoutInputs Inputs() const;
+
     Vector3 localPosition_{};
     Vector3 localEuler_{};
     Vector3 localScale_{1, 1, 1};
+    bool isRect_ = false;
+
+private:
+    mutable Layout layout_;
 };
 
 // The placement of a user-interface rectangle inside its parent's rectangle.
 class RectTransform : public Transform {
 public:
+    RectTransform() { isRect_ = true; }
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -79,7 +107,6 @@ public:
 
 private:
     Vector2 ParentSize() const;
-    Vector2 ParentMin() const;
 };
 
 }  // namespace engine

@@ -70,7 +70,7 @@ void Camera::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {
 }
 
 Vector2 WorldToScreen(const GameObject& object, Vector2 world) {
-    if (Canvas* canvas = object.GetComponentInParent<Canvas>();
+    if (Canvas* canvas = object.GetComponentInParentKept<Canvas>();
         canvas && canvas->isActiveAndEnabled() && canvas->renderMode != RenderMode::WorldSpace)
         return world;
     if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(world);

@@ -11,13 +11,13 @@ namespace engine {
 
 bool Canvas::isRootCanvas() const {
     GameObject* p = gameObject()->parent();
-    return !p || !p->GetComponentInParent<Canvas>();
+    return !p || !p->GetComponentInParentKept<Canvas>();
 }
 
 float Canvas::scaleFactor() const {
     if (!isRootCanvas()) {
         GameObject* p = gameObject()->parent();
-        return p->GetComponentInParent<Canvas>()->scaleFactor();
+        return p->GetComponentInParentKept<Canvas>()->scaleFactor();
     }
     if (renderMode == RenderMode::WorldSpace) return 1;
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
@@ -45,7 +45,7 @@ void Canvas::Refresh() {
 int Canvas::groupSortingOrder() const {
     if (!isRootCanvas() && !overrideSorting) {
         GameObject* p = gameObject()->parent();
-        return p->GetComponentInParent<Canvas>()->groupSortingOrder();
+        return p->GetComponentInParentKept<Canvas>()->groupSortingOrder();
     }
     return renderMode == RenderMode::ScreenSpaceOverlay ? OVERLAY_ORDER_BASE + sortingOrder : sortingOrder;
 }

@@ -34,12 +34,49 @@ struct DrawCommand {
     float fontSize = 24;    // in screen pixels
     int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
     std::string objectPath; // the drawing object's path, for tests and the gallery
+
+    // Back to a fresh command, keeping the strings' storage.
+    void Reset() {
+        std::string t = std::move(text), p = std::move(objectPath);
+        *this = DrawCommand{};
+        t.clear();
+        p.clear();
+        text = std::move(t);
+        objectPath = std::move(p);
+    }
 };
 
 struct DrawList {
     std::vector<DrawCommand> commands;
     Color clearColor = Color::black();
-    void Clear() { commands.clear(); }
+
+    // A steady frame builds its list without allocating: the commands of the frame before are kept
+    // aside by Clear and handed out again by Add, strings and all.
+    void Clear() {
+        spare_.items.swap(commands);
+        commands.clear();
+        spare_.next = 0;
+    }
+    DrawCommand& Add() {
+        if (spare_.next < spare_.items.size()) commands.push_back(std::move(spare_.items[spare_.next++]));
+        else commands.emplace_back();
+        DrawCommand& c = commands.back();
+        c.Reset();
+        return c;
+    }
+
+private:
+    // Storage only: a copy of a list is its commands.
+    struct Spare {
+        std::vector<DrawCommand> items;
+        size_t next = 0;
+        Spare() = default;
+        Spare(const Spare&) {}
+        Spare& operator=(const Spare&) { return *this; }
+        Spare(Spare&&) = default;
+        Spare& operator=(Spare&&) = default;
+    };
+    Spare spare_;
 };
 
 // Components that draw implement this; the render pass calls Draw in hierarchy order.

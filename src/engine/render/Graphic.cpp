@@ -28,15 +28,15 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
     return !(pos && neg);
 }
 
-DrawCommand Graphic::BeginCommand(DrawKind kind) const {
-    DrawCommand cmd;
+DrawCommand& Graphic::BeginCommand(DrawList& list, DrawKind kind) const {
+    DrawCommand& cmd = list.Add();
     cmd.kind = kind;
     if (RectTransform* rt = rectTransform()) {
         rt->GetWorldCorners(cmd.corners);
         for (auto& p : cmd.corners) p = WorldToScreen(*gameObject(), p);
     }
     cmd.color = drawColor();
-    cmd.objectPath = ObjectPath(*gameObject());
+    WriteObjectPath(*gameObject(), cmd.objectPath);
     return cmd;
 }
 
@@ -46,14 +46,24 @@ void Graphic::LoadGraphicSettings(const nlohmann::json& s) {
     if (s.contains("material") && s["material"].is_object()) material = Material::FromJson(s["material"]);
 }
 
-std::string ObjectPath(const GameObject& object) {
-    std::vector<const GameObject*> chain;
-    for (const GameObject* g = &object; g; g = g->parent()) chain.push_back(g);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) path += '/';
-        path += (*it)->name;
+namespace {
+void AppendPath(const GameObject& g, std::string& out) {
+    if (const GameObject* p = g.parent()) {
+        AppendPath(*p, out);
+        out += '/';
     }
+    out += g.name;
+}
+}  // namespace
+
+void WriteObjectPath(const GameObject& object, std::string& out) {
+    out.clear();
+    AppendPath(object, out);
+}
+
+std::string ObjectPath(const GameObject& object) {
+    std::string path;
+    WriteObjectPath(object, path);
     return path;
 }
 

@@ -29,8 +29,8 @@ public:
     virtual bool Raycast(Vector2 screenPoint) const;
 
 protected:
-    // A command with this graphic's corners on screen, colour and object path filled in.
-    DrawCommand BeginCommand(DrawKind kind) const;
+    // Adds a command with this graphic's corners on screen, colour and object path filled in.
+    DrawCommand& BeginCommand(DrawList& list, DrawKind kind) const;
     // Reads "color", "raycastTarget" and "material" settings.
     void LoadGraphicSettings(const nlohmann::json& s);
 
@@ -39,5 +39,7 @@ protected:
 
 // "Canvas/Panel/Button": an object's path from its root, as draw lists and the gallery name it.
 std::string ObjectPath(const GameObject& object);
+// The same written into `out` (its storage reused).
+void WriteObjectPath(const GameObject& object, std::string& out);
 
 }  // namespace engine

@@ -19,10 +19,9 @@ void Image::SetNativeSize() {
 }
 
 void Image::Draw(DrawList& list) {
-    if (!rectTransform()) return;
-    DrawCommand cmd = BeginCommand(DrawKind::Quad);
-    if (cmd.color.a <= 0) return;
+    if (!rectTransform() || drawColor().a <= 0) return;
     if (type == Type::Filled && fillAmount_ <= 0) return;
+    DrawCommand& cmd = BeginCommand(list, DrawKind::Quad);
     if (sprite) {
         cmd.texture = sprite->texture;
         cmd.uv = SpriteUv(*sprite);
@@ -62,7 +61,6 @@ void Image::Draw(DrawList& list) {
     cmd.fillMethod = static_cast<int>(fillMethod);
     cmd.fillOrigin = fillOrigin;
     cmd.fillClockwise = fillClockwise;
-    list.commands.push_back(std::move(cmd));
 }
 
 void Image::LoadSettings(const nlohmann::json& s, const ObjectResolver& resolver) {
@@ -78,12 +76,10 @@ void Image::LoadSettings(const nlohmann::json& s, const ObjectResolver& resolver
 }
 
 void RawImage::Draw(DrawList& list) {
-    if (!rectTransform()) return;
-    DrawCommand cmd = BeginCommand(DrawKind::Quad);
-    if (cmd.color.a <= 0) return;
+    if (!rectTransform() || drawColor().a <= 0) return;
+    DrawCommand& cmd = BeginCommand(list, DrawKind::Quad);
     cmd.texture = texture;
     cmd.uv = uvRect;
-    list.commands.push_back(std::move(cmd));
 }
 
 void RawImage::LoadSettings(const nlohmann::json& s, const ObjectResolver& resolver) {

@@ -168,7 +168,6 @@ void ParticleSystem::Draw(DrawList& list) {
     if (particles_.empty()) return;
     Affine2D m = transform().localToWorld();
     Color tint = sharedMaterial ? sharedMaterial->Tint() : Color::white();
-    std::string path = ObjectPath(*gameObject());
     for (const Particle& p : particles_) {
         float t = p.age / p.lifetime;
         float size = p.size * Lerp(1.0f, endSize, t);
@@ -177,15 +176,14 @@ void ParticleSystem::Draw(DrawList& list) {
         if (c.a <= 0 || size <= 0) continue;
         float cs = std::cos(p.rotation * DEG) * size * 0.5f, sn = std::sin(p.rotation * DEG) * size * 0.5f;
         Vector2 local[4] = {{-cs + sn, -sn - cs}, {-cs - sn, -sn + cs}, {cs - sn, sn + cs}, {cs + sn, sn - cs}};
-        DrawCommand cmd;
+        DrawCommand& cmd = list.Add();
         for (int i = 0; i < 4; ++i) cmd.corners[i] = WorldToScreen(*gameObject(), m.Apply(p.position + local[i]));
         cmd.color = c;
         if (sprite) {
             cmd.texture = sprite->texture;
             cmd.uv = SpriteUv(*sprite);
         }
-        cmd.objectPath = path;
-        list.commands.push_back(std::move(cmd));
+        WriteObjectPath(*gameObject(), cmd.objectPath);
     }
 }
 

@@ -36,7 +36,7 @@ void SpriteRenderer::Draw(DrawList& list) {
     float w = sprite->rect.width / ppu, h = sprite->rect.height / ppu;
     Affine2D m = transform().localToWorld();
     Vector2 local[4] = {{-w / 2, -h / 2}, {-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}};
-    DrawCommand cmd;
+    DrawCommand& cmd = list.Add();
     for (int i = 0; i < 4; ++i) cmd.corners[i] = WorldToScreen(*gameObject(), m.Apply(local[i]));
     if (flipX) {
         std::swap(cmd.corners[0], cmd.corners[3]);
@@ -49,8 +49,7 @@ void SpriteRenderer::Draw(DrawList& list) {
     cmd.color = RenderSettings::ApplyFog(c, *gameObject());
     cmd.texture = sprite->texture;
     cmd.uv = SpriteUv(*sprite);
-    cmd.objectPath = ObjectPath(*gameObject());
-    list.commands.push_back(std::move(cmd));
+    WriteObjectPath(*gameObject(), cmd.objectPath);
 }
 
 void SpriteRenderer::LoadSettings(const nlohmann::json& s, const ObjectResolver& resolver) {

@@ -10,15 +10,13 @@
 namespace engine {
 
 void Text::Draw(DrawList& list) {
-    if (text_.empty() || !rectTransform()) return;
-    DrawCommand cmd = BeginCommand(DrawKind::Text);
-    if (cmd.color.a <= 0) return;
+    if (text_.empty() || !rectTransform() || drawColor().a <= 0) return;
+    DrawCommand& cmd = BeginCommand(list, DrawKind::Text);
     Vector3 s = transform().lossyScale();
     Vector2 probe = WorldToScreen(*gameObject(), {0, 1}) - WorldToScreen(*gameObject(), {0, 0});
     cmd.fontSize = static_cast<float>(fontSize) * std::fabs(s.y) * std::hypot(probe.x, probe.y);
     cmd.alignment = static_cast<int>(alignment);
     cmd.text = text_;
-    list.commands.push_back(std::move(cmd));
 }
 
 void Text::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {

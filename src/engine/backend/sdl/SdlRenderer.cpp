@@ -82,6 +82,8 @@ SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
 
 void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
     ++frame_;
+    viewport_ = viewport;
+    fill_.active = false;
     SDL_Surface* target = target_ ? target_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
     direct_ = software_ && CanBlendInto(target) ? target : nullptr;
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -106,6 +108,7 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
         if (cmd.kind == DrawKind::Text) DrawText(cmd, viewport);
         else DrawQuad(cmd, viewport);
     }
+    FlushFill();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) EvictUnused();
 }
@@ -113,6 +116,35 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
 void SdlRenderer::SyncDirect() {
     if (sdlPending_) SDL_RenderFlush(renderer_);
     sdlPending_ = false;
+    FlushFill();
+}
+
+void SdlRenderer::FillFlat(const SDL_Rect& dst, uint32_t pixel) {
+    if (sdlPending_) SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+    const float a = static_cast<float>(pixel >> 24) / 255.0f;
+    if (a <= 0) return;
+    if (!fill_.active || !SDL_RectEquals(&fill_.rect, &dst)) {
+        FlushFill();
+        fill_ = PendingFill{true, dst, {0, 0, 0}, 1};
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        float c = static_cast<float>((pixel >> (8 * ch)) & 0xFFu);
+        fill_.k[ch] = c * a + fill_.k[ch] * (1 - a);
+    }
+    fill_.m *= 1 - a;
+}
+
+void SdlRenderer::FlushFill() {
+    if (!fill_.active) return;
+    fill_.active = false;
+    const float coverage = 1 - fill_.m;
+    const uint32_t alpha = static_cast<uint32_t>(std::lround(coverage * 255.0f));
+    if (alpha == 0 || !direct_) return;
+    uint32_t pixel = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        pixel |= static_cast<uint32_t>(std::clamp(std::lround(fill_.k[ch] / coverage), 0L, 255L)) << (8 * ch);
+    FillBlendPixel(direct_, viewport_, fill_.rect, pixel, alpha);
 }
 
 void SdlRenderer::DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp) {
@@ -147,6 +179,7 @@ void SdlRenderer::DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp) {
     BuildQuadGeometry(cmd, cmd.texture ? cmd.texture->width : 0, cmd.texture ? cmd.texture->height : 0, geometry_);
     if (geometry_.indices.empty()) return;
     if (direct_ && DrawCells(cmd, vp)) return;
+    FlushFill();
     vertices_.clear();
     for (const GeoVertex& v : geometry_.vertices)
         vertices_.push_back({ToOutput(v.position, vp), c, {v.uv.x, 1.0f - v.uv.y}});
@@ -221,10 +254,9 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
     SDL_Color c = ToSdl(cmd.color);
     SDL_Rect dst = Snap(dstF);
     if (dst.w <= 0 || dst.h <= 0) return;
-    SyncDirect();
     const Texture* t = cmd.texture.get();
     if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() < static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4) {
-        FillBlend(direct_, vp, dst, c);
+        FillFlat(dst, (SDL_MapRGBA(direct_->format, c.r, c.g, c.b, 255) & 0x00FFFFFFu) | (uint32_t{c.a} << 24));
         return;
     }
     float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
@@ -236,7 +268,14 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
     key.sy = std::clamp(key.sy, 0, t->height - 1);
     key.sw = std::clamp(key.sw, 1, t->width - key.sx);
     key.sh = std::clamp(key.sh, 1, t->height - key.sy);
-    if (const Scaled* s = ScaledFor(cmd, key)) BlendSurface(direct_, vp, s->surface, dst.x, dst.y, s->opaque);
+    const Scaled* s = ScaledFor(cmd, key);
+    if (!s) return;
+    if (s->uniform) {
+        FillFlat(dst, s->pixel);
+        return;
+    }
+    SyncDirect();
+    BlendSurface(direct_, vp, s->surface, dst.x, dst.y, s->opaque);
 }
 
 const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const ScaledKey& key) {
@@ -281,7 +320,18 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const 
     SDL_FreeSurface(out);
     if (!converted) return nullptr;
     Scaled& entry = scaled_[key];
-    entry = Scaled{cmd.texture, converted, solid, frame_};
+    entry = Scaled{cmd.texture, converted, solid, false, 0, frame_};
+    const auto* first = static_cast<const uint32_t*>(converted->pixels);
+    entry.pixel = *first;
+    entry.uniform = true;
+    for (int y = 0; y < converted->h && entry.uniform; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(converted->pixels) + y * converted->pitch);
+        for (int x = 0; x < converted->w; ++x)
+            if (row[x] != entry.pixel) {
+                entry.uniform = false;
+                break;
+            }
+    }
     return &entry;
 }
 

@@ -56,7 +56,17 @@ private:
         std::weak_ptr<Texture> source;
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        bool uniform = false;      // every pixel the same (a flat colour layer)
+        uint32_t pixel = 0;        // that pixel, alpha in the top byte
         int lastFrame = 0;
+    };
+    // Flat translucent layers over the same rectangle (the battle background's veils) are folded into
+    // one pass over the pixels: the colour still to be laid over `rect` is k + d·m per channel.
+    struct PendingFill {
+        bool active = false;
+        SDL_Rect rect{};
+        float k[3]{};
+        float m = 1;
     };
 
     SDL_Texture* TextureFor(const DrawCommand& cmd);
@@ -73,6 +83,9 @@ private:
     const Scaled* ScaledFor(const DrawCommand& cmd, const ScaledKey& key);
     // SDL's software renderer queues its drawing: it must be done before we touch the pixels.
     void SyncDirect();
+    // A flat layer over `dst` (a pixel in the target's layout, its alpha in the top byte).
+    void FillFlat(const SDL_Rect& dst, uint32_t pixel);
+    void FlushFill();
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
@@ -81,6 +94,8 @@ private:
     bool software_ = false;
     SDL_Surface* direct_ = nullptr;  // this frame's direct target, when there is one
     bool sdlPending_ = false;
+    PendingFill fill_;
+    SDL_Rect viewport_{};
     bool fontFailed_ = false;
     // Lets textures made here outlive this renderer safely: they are only freed while it lives.
     std::shared_ptr<int> alive_;

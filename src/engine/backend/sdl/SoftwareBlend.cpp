@@ -36,6 +36,14 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Most of an image is either see-through or solid (the inside of a tile, the empty sky around
+        // the stars): those pixels are skipped or copied, which gives exactly what blending would.
+        const __m128i alpha = _mm_and_si128(sp, opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sp);
+            continue;
+        }
         __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         __m128i a = _mm_srli_epi32(sp, 24);
         a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
@@ -56,6 +64,28 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
         if (a == 255) d[i] = p;
         else if (a != 0) d[i] = Over(p, d[i], a);
     }
+}
+
+// A row of the frame under one translucent colour (`colour` opaque, in the frame's layout).
+void FillRow(uint32_t* d, int n, uint32_t colour, uint32_t a) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The colour's share is worked out once; the same rounding as Over, so results match exactly.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i share = _mm_add_epi16(_mm_mullo_epi16(c16, _mm_set1_epi16(static_cast<short>(a))), _mm_set1_epi16(128));
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), ia), share);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), ia), share);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i) d[i] = Over(colour, d[i], a);
 }
 
 bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) { return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE; }
@@ -106,17 +136,19 @@ void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* m
 }
 
 void FillBlend(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color color) {
+    FillBlendPixel(target, clip, rect, SDL_MapRGBA(target->format, color.r, color.g, color.b, 255), color.a);
+}
+
+void FillBlendPixel(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, uint32_t pixel, uint32_t alpha) {
     SDL_Rect c, r;
-    if (!Intersect(clip, Bounds(target), c) || !Intersect(rect, c, r)) return;
-    const uint32_t colour = SDL_MapRGBA(target->format, color.r, color.g, color.b, 255) | 0xFF000000u;
-    if (color.a == 255) {
+    if (alpha == 0 || !Intersect(clip, Bounds(target), c) || !Intersect(rect, c, r)) return;
+    const uint32_t colour = pixel | 0xFF000000u;
+    if (alpha >= 255) {
         SDL_FillRect(target, &r, colour);
         return;
     }
-    for (int row = r.y; row < r.y + r.h; ++row) {
-        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
-        for (int i = 0; i < r.w; ++i) d[i] = Over(colour, d[i], color.a);
-    }
+    for (int row = r.y; row < r.y + r.h; ++row)
+        FillRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x, r.w, colour, alpha);
 }
 
 }  // namespace engine

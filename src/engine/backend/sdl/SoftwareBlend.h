@@ -18,6 +18,8 @@ void BlendSurface(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* 
 void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* mask, int x, int y, SDL_Color tint);
 // Fills `rect` inside `clip` with `color`, blending when it is translucent.
 void FillBlend(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color color);
+// The same with a pixel already in the target's layout (its top byte ignored) and an alpha.
+void FillBlendPixel(SDL_Surface* target, const SDL_Rect& clip, const SDL_Rect& rect, uint32_t pixel, uint32_t alpha);
 
 }  // namespace engine
 
