@@ -8,7 +8,10 @@
 
 #include <SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -33,6 +36,9 @@
 #include "progress/Models.h"
 #include "progress/PlayerDataMgr.h"
 #include "progress/StageData.h"
+#include "resources/LocalHttpServer.h"
+#include "engine/sdk/AndroidSettings.h"
+#include "resources/VersionContorller.h"
 #include "resources/BResources.h"
 #include "tables/Music_TableItem.h"
 #include "ui/BattleReliveUI.h"
@@ -379,6 +385,102 @@ TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonCli
     ASSERT_NE(s4, nullptr);
     EXPECT_TRUE(s4->isUnlock) << "the song bought for gold stays bought";
 }
+
+// A returning player starts a song whose package the file server has replaced, and the download of
+// the new one fails (the server answers 404): the player ends on the song list, by the warning's
+// button or by Escape, and nothing of the song on disk was touched.
+class SdlDownloadFailureTest : public SdlFlowTest {
+protected:
+    static constexpr const char* SONG_PACKAGE = "Art/a04ef9e136ae930b4718d53ab9eaf098";  // Music_OdeToJoy, song 2
+    static constexpr const char* NEW_HASH = "0123456789abcdef0123456789abcdef";
+
+    void SetUp() override {
+        SdlFlowTest::SetUp();
+        VersionContorller::ResetForTests();
+        const std::string shipped = std::string(TILES_SOURCE_DIR) + "/content/StreamingAssets";
+        // The server's version 2: the shipped set with song 2's package changed.
+        nlohmann::json config = nlohmann::json::parse(std::ifstream(shipped + "/Android/Android_VersionConfig.json"));
+        config["Version"] = 2.0;
+        bool changed = false;
+        for (auto& item : config["Assets"])
+            if (item["LocalPath"] == SONG_PACKAGE) {
+                item["HashName"] = NEW_HASH;
+                item["start"] = false;
+                changed = true;
+            }
+        ASSERT_TRUE(changed) << "song 2's package is not in the shipped set";
+        fs::create_directories(dataDir / "server/Android");
+        std::ofstream(dataDir / "server/Android/Android_VersionConfig.json") << config.dump(1);
+        server = std::make_unique<restest::LocalHttpServer>(dataDir / "server", 120);
+        ASSERT_TRUE(server->ok());
+        server->SetFault(std::string("/Android/2.000/") + NEW_HASH, restest::LocalHttpServer::Fault::NotFound);
+
+        // The deployment settings name the server; the save is a player who has played song 1.
+        nlohmann::json settings = nlohmann::json::parse(std::ifstream(shipped + "/settings.json"));
+        settings["FILE_SERVER_URL"] = server->base();
+        settings["ART_ROOT"] = "Persistent";
+        std::ofstream(dataDir / "settings.json") << settings.dump();
+        engine::AndroidSettings::SetPathForTests((dataDir / "settings.json").string());
+        Models store(dataDir.string());
+        store.Init();
+        StageData first;
+        first.stageID = 1;
+        first.enterTimes = first.finishTimes = 1;
+        first.finish = true;
+        store.GetPlayerData().stageDatas.Set(1, first);
+        ASSERT_TRUE(store.SaveToFile(true));
+    }
+    void TearDown() override {
+        SdlFlowTest::TearDown();
+        server.reset();
+        engine::AndroidSettings::SetPathForTests("");
+        VersionContorller::ResetForTests();
+    }
+
+    void StartSongTwoAndSeeItFail() {
+        Launch();
+        ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 30))
+            << "scene " << engine::SceneManager::ActiveSceneName();
+        CloseNewSongsIfShown();
+        SongUI* song2 = SongEntry(2);
+        ASSERT_NE(song2, nullptr);
+        Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+        ASSERT_TRUE(RunUntil([] { return WindowOpen("WarningUI"); }, 60 * 30))
+            << "no warning; scene " << engine::SceneManager::ActiveSceneName();
+        EXPECT_FALSE(WindowOpen("ResLoadingUI")) << "the download window would cover the warning";
+        const auto asked = server->Requests();
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::string("/Android/2.000/") + NEW_HASH), asked.end())
+            << "the song's new package was never asked for";
+    }
+    void EndsOnTheSongListWithTheSongIntact() {
+        ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
+            << "scene " << engine::SceneManager::ActiveSceneName();
+        EXPECT_FALSE(InScene("BattleScene"));
+        // Nothing was written over or beside the package the game has.
+        for (const auto& entry : fs::recursive_directory_iterator(dataDir / "Android"))
+            EXPECT_EQ(entry.path().filename().string().find(fs::path(SONG_PACKAGE).filename().string()), std::string::npos)
+                << entry.path();
+        EXPECT_TRUE(fs::exists(std::string(TILES_SOURCE_DIR) + "/content/StreamingAssets/Android/" + SONG_PACKAGE));
+        EXPECT_NE(SongEntry(2), nullptr) << "the song list shows song 2 again";
+    }
+
+    std::unique_ptr<restest::LocalHttpServer> server;
+};
+
+TEST_P(SdlDownloadFailureTest, TheWarningsButtonLeadsBackToTheSongList) {
+    StartSongTwoAndSeeItFail();
+    Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
+    EndsOnTheSongListWithTheSongIntact();
+}
+
+TEST_P(SdlDownloadFailureTest, EscapeOnTheWarningLeadsBackToTheSongList) {
+    StartSongTwoAndSeeItFail();
+    PressKey(SDLK_ESCAPE);
+    EndsOnTheSongListWithTheSongIntact();
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlDownloadFailureTest, ::testing::Values(WindowSize{450, 800}),
+                         [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, SdlFlowTest, ::testing::Values(WindowSize{450, 800}, WindowSize{1920, 1080}),
                          [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
