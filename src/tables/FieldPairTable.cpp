@@ -52,7 +52,10 @@ void FieldPairTable::clear() {
 
 void FieldPairTable::SetValue(int indexer, const TableValue& vValue) {
     auto i = static_cast<size_t>(indexer);
-    mFields.at(i).setValue(*mObjects.at(i), vValue);
+    TableItem* obj = mObjects.at(i);
+    // Not pointed at a row yet: there is nothing to fill.
+    if (obj == nullptr) return;
+    mFields.at(i).setValue(*obj, vValue);
 }
 
 TableValue FieldPairTable::GetValue(int indexer) const {

@@ -42,7 +42,30 @@ public:
         bindingProbe.reset();
     }
 
+    // A row class that names a field it does not have throws out of here (the read logs it and fails);
+    // the table is left empty so nothing later tries to build its rows again.
     bool FillData() override {
+        try {
+            return BuildAll();
+        } catch (...) {
+            _file_datas.Clear();
+            item_dic->Clear();
+            throw;
+        }
+    }
+
+    T* GetItemByID(int id) { return GetItemByID(std::to_string(id)); }
+    T* GetItemByID(const std::string& id) {
+        if (std::unique_ptr<T>* slot = item_dic->Find(id)) {
+            if (!*slot) *slot = BuildWaiting(id);
+            return slot->get();
+        }
+        engine::Log::Info("Not Find id:" + id + " in " + fileName);
+        return nullptr;
+    }
+
+private:
+    bool BuildAll() {
         catchDatas.clear();
         catchDatas.reserve(_data_type.size());
         for (size_t i = 0; i < _data_type.size(); ++i) {
@@ -57,7 +80,9 @@ public:
         }
         item_dic->Reserve(item_dic->Count() + _file_datas.Count());
         for (auto& [key, cells] : _file_datas) {
-            item_dic->Set(key, AsRow(_createItemByRowDatas(key, cells)));
+            std::unique_ptr<T> row = AsRow(_createItemByRowDatas(key, cells));
+            if (!row) KeepBindingAlive();
+            item_dic->Set(key, std::move(row));
         }
         _file_datas.Clear();
         for (auto& [key, row] : *item_dic) {
@@ -66,16 +91,7 @@ public:
         return true;
     }
 
-    T* GetItemByID(int id) { return GetItemByID(std::to_string(id)); }
-    T* GetItemByID(const std::string& id) {
-        if (std::unique_ptr<T>* slot = item_dic->Find(id)) {
-            if (!*slot) *slot = AsRow(createItemByRowDatas(id));
-            return slot->get();
-        }
-        engine::Log::Info("Not Find id:" + id + " in " + fileName);
-        return nullptr;
-    }
-
+public:
     // The indexer: like GetItemByID, with a warning when the row is absent.
     T* Item(int id) {
         T* row = GetItemByID(id);
@@ -96,9 +112,14 @@ public:
             if (row && !item_dic->ContainsKey(key)) item_dic->Set(key, std::move(row));
         }
         other.item_dic->Clear();
+        other.KeepBindingAlive();
     }
     // Drops one row; false when there is none under that key.
-    bool RemoveRow(const std::string& key) { return item_dic->Remove(key); }
+    bool RemoveRow(const std::string& key) {
+        if (!item_dic->Remove(key)) return false;
+        KeepBindingAlive();
+        return true;
+    }
 
     // The row objects in file order (rows that failed to build are left out).
     std::vector<T*> Items() {
@@ -209,12 +230,41 @@ private:
         return std::unique_ptr<T>(static_cast<T*>(item.release()));
     }
 
+    // A row class that names a missing field has no binding; writing such a table back uses an empty one.
     FieldPairTable& EnsureBinding() {
         if (!fieldPairTable) {
-            bindingProbe = std::make_unique<T>();
-            return makeFieldPairTable(*bindingProbe);
+            try {
+                bindingProbe = std::make_unique<T>();
+                return makeFieldPairTable(*bindingProbe);
+            } catch (const std::exception& e) {
+                engine::Log::Error("load [" + fileName + "]error!" + e.what());
+                noBinding_.clear();
+                return noBinding_;
+            }
         }
         return *fieldPairTable;
+    }
+
+    // The binding keeps pointing at the last row it filled; when that row is gone (it failed to build or
+    // was removed) it is pointed at the table's own probe row instead, never at freed memory.
+    void KeepBindingAlive() {
+        if (!fieldPairTable) return;
+        if (!bindingProbe) bindingProbe = std::make_unique<T>();
+        makeFieldPairTable(*bindingProbe);
+    }
+
+    // Builds a waiting row; a failure of any kind is logged and gives no row (nothing reaches the caller).
+    std::unique_ptr<T> BuildWaiting(const std::string& key) {
+        std::unique_ptr<T> row;
+        try {
+            row = AsRow(createItemByRowDatas(key));
+        } catch (const std::exception& e) {
+            engine::Log::Error("load [" + fileName + "]error!" + e.what());
+            _file_datas.Clear();
+            return nullptr;
+        }
+        if (!row) KeepBindingAlive();
+        return row;
     }
 
     void BuildWaitingRows() {
@@ -223,13 +273,14 @@ private:
         for (auto& [key, cells] : _file_datas) keys.push_back(key);
         for (const std::string& key : keys) {
             std::unique_ptr<T>* slot = item_dic->Find(key);
-            if (slot == nullptr || !*slot) item_dic->Set(key, AsRow(createItemByRowDatas(key)));
+            if (slot == nullptr || !*slot) item_dic->Set(key, BuildWaiting(key));
         }
     }
 
     std::shared_ptr<ItemDictionary> item_dic;
     // The row object the binding was first made from; kept so the binding never points at a dead row.
     std::unique_ptr<T> bindingProbe;
+    FieldPairTable noBinding_;
 };
 
 }  // namespace game

@@ -47,6 +47,37 @@ TEST(TypedTable, RowClassNamingAMissingFieldFailsTheRead) {
     EXPECT_FALSE(table.ReadFromString("t", "id\tspeed\nint\tfloat\nn\tn\n1\t2\n", false));
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "load [t]error!get FieldPair [speed]"));
     EXPECT_EQ(table.ItemCount(), 0);
+    // The failed table stays empty for its users: nothing is waiting to be built and nothing throws.
+    EXPECT_TRUE(table.WaitingRows().Empty());
+    EXPECT_NO_THROW(EXPECT_TRUE(table.Items().empty()));
+    EXPECT_NO_THROW(EXPECT_EQ(table.GetItemByID(1), nullptr));
+    EXPECT_NO_THROW(EXPECT_FALSE(table.GetItemValueByName(1, "id").has_value()));
+    EXPECT_NO_THROW(table.makeTableString());
+}
+
+// The binding never points at a row that is gone, and filling an unbound slot does nothing.
+TEST(TypedTable, BindingOutlivesFailedAndRemovedRows) {
+    Table<SampleRow> table;
+    ASSERT_TRUE(table.Analyse(std::string(SAMPLE_HEADER) + "1\t2\t3\ta\n"));
+    auto types = table.GetTableTypes();
+    types[1].mType = static_cast<TableLoader::eColumType>(9);  // the row's conversion fails
+    table.SetTableTypes(types);
+    EXPECT_TRUE(table.Items().empty());
+    ASSERT_NE(table.GetFieldPairTable(), nullptr);
+    // Read through the binding (the sanitizer build sees a read of the freed row).
+    EXPECT_EQ(std::get<int32_t>(table.GetFieldPairTable()->GetValue(0)), -1);
+
+    Table<SampleRow> rows;
+    ASSERT_TRUE(rows.ReadFromString("t", std::string(SAMPLE_HEADER) + "1\t2\t3\ta\n2\t5\t6\tb\n", false));
+    ASSERT_TRUE(rows.RemoveRow("2"));  // the row the binding filled last
+    EXPECT_EQ(std::get<int32_t>(rows.GetFieldPairTable()->GetValue(0)), -1);
+
+    FieldPairTable unbound;
+    SampleRow probe;
+    probe.CollectFields(unbound);
+    unbound.catchField();
+    EXPECT_NO_THROW(unbound.SetValue(0, int32_t{5}));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(unbound.GetValue(0)));
 }
 
 TEST(TypedTable, RowWithoutBoundFieldsIsFilledByName) {
