@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace game::numfmt {
@@ -23,14 +21,18 @@ Digits Exact(double value) {
     if (value == 0 || !std::isfinite(value)) return d;
     // 800 significant digits hold the exact expansion of every double the game formats; where an
     // expansion is longer no half can sit at an earlier digit, so the rounding below stays right.
+    // std::to_chars never looks at the C locale, so a comma-decimal locale cannot change the digits.
     char buf[900];
-    std::snprintf(buf, sizeof buf, "%.800e", std::fabs(value));
-    std::string_view s(buf);
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 800);
+    std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
     auto e = s.find('e');
     std::string mant;
     for (char c : s.substr(0, e))
         if (c != '.') mant += c;
-    int exp = std::atoi(buf + e + 1);
+    std::string_view expText = s.substr(e + 1);
+    if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
+    int exp = 0;
+    std::from_chars(expText.data(), expText.data() + expText.size(), exp);
     while (!mant.empty() && mant.back() == '0') mant.pop_back();
     d.digits = mant;
     d.scale = exp + 1;

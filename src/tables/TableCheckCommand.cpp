@@ -1,5 +1,6 @@
 #include "tables/TableCheckCommand.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -60,12 +61,19 @@ std::string JoinCells(const std::vector<std::string>& cells) {
     return joined;
 }
 
+// Locale-free, like the table reader itself.
+double TextToDouble(const std::string& text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 Json ValueToJson(const TableValue& value) {
     switch (value.index()) {
         case 1: return std::get<uint32_t>(value);
         case 2: return std::get<int32_t>(value);
         // Through its shortest text, so 0.85 prints as 0.85 and not as the double nearest the float.
-        case 3: return std::stod(FloatToText(std::get<float>(value)));
+        case 3: return TextToDouble(FloatToText(std::get<float>(value)));
         case 4: return std::get<std::string>(value);
         default: return nullptr;
     }
