@@ -165,8 +165,10 @@ engine::Routine VersionContorller::CheckRoutine(std::string serverRoot, OnProgre
         }
         auto hashing = std::make_shared<std::future<void>>(
             std::async(std::launch::async, [paths = std::move(paths)] { FileHashMemo::Refresh(paths); }));
-        co_await engine::WaitUntil(
+        // Awaited as a named value: GCC 12 destroys a temporary closure inside a co_await expression twice.
+        auto hashed = engine::WaitUntil(
             [hashing] { return hashing->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        co_await hashed;
     }
 
     std::vector<AssetItem> list = Repair(localConfig, target);
