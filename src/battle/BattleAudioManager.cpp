@@ -11,7 +11,7 @@ namespace game {
 
 void BattleAudioManager::Init(engine::AudioSource* source) {
     audioSource = engine::Ref<engine::AudioSource>(source);
-    lastSample = CurrentSample();
+    lastSample = ExactSample();
 }
 
 bool BattleAudioManager::IsPlaying() const {
@@ -24,10 +24,15 @@ int32_t BattleAudioManager::CurrentSample() const {
     return source ? source->timeSamples() : 0;
 }
 
-int32_t BattleAudioManager::DeltaSample() {
+double BattleAudioManager::ExactSample() const {
+    engine::AudioSource* source = audioSource.get();
+    return source ? source->exactSamples() : 0.0;
+}
+
+double BattleAudioManager::DeltaSample() {
     if (!audioSource) return 0;
-    const int32_t current = CurrentSample();
-    const int32_t delta = current - lastSample;
+    const double current = ExactSample();
+    const double delta = current - lastSample;
     lastSample = current;
     return delta;
 }
@@ -40,15 +45,15 @@ void BattleAudioManager::Play() {
     engine::AudioSource* source = audioSource.get();
     if (!source) return;
     source->Play();
-    lastSample = CurrentSample();
-    engine::Log::Info("PlaySample:" + std::to_string(lastSample));
+    lastSample = ExactSample();
+    engine::Log::Info("PlaySample:" + std::to_string(CurrentSample()));
 }
 
 void BattleAudioManager::Pause() {
     engine::AudioSource* source = audioSource.get();
     if (!source) return;
     source->Pause();
-    lastSample = CurrentSample();
+    lastSample = ExactSample();
 }
 
 void BattleAudioManager::Stop() {
@@ -68,8 +73,8 @@ void BattleAudioManager::Update(float deltaSample) {
     const double moved = std::clamp(static_cast<double>(CurrentSample()) + step, 0.0, static_cast<double>(INT32_MAX));
     const int32_t target = static_cast<int32_t>(moved);
     source->SetTimeSamples(target);
-    lastSample = CurrentSample();
-    engine::Log::Info("SetSample:" + std::to_string(lastSample));
+    lastSample = ExactSample();
+    engine::Log::Info("SetSample:" + std::to_string(CurrentSample()));
 }
 
 }  // namespace game

@@ -16,8 +16,10 @@ public:
 
     bool IsPlaying() const;
     int32_t CurrentSample() const;
-    // Samples advanced since the previous read (or since Play, Pause, Stop, Update).
-    int32_t DeltaSample();
+    // The position with its fraction: what the field is placed from.
+    double ExactSample() const;
+    // Samples advanced since the previous read (or since Play, Pause, Stop, Update), with fractions.
+    double DeltaSample();
     void SetSpeed(float speed);
     void Play();
     void Pause();
@@ -30,7 +32,7 @@ public:
 
 private:
     engine::Ref<engine::AudioSource> audioSource;
-    int32_t lastSample = 0;
+    double lastSample = 0;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The argument record of each battle command.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "battle/BattleTouchTypes.h"
@@ -18,6 +19,8 @@ struct BattleTouchArgs {
     int32_t touchId = 0;
     TouchType touchType = TouchType::Down;
     BattleVector2 normlizePos;
+    // Where the head line stood when the touch happened; absent: wherever it stands when it runs.
+    std::optional<double> headLine;
 };
 
 struct BattleTouchRightArgs {

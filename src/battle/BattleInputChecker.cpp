@@ -6,32 +6,36 @@
 #include "engine/system/Device.h"
 
 namespace game {
-namespace {
-
-TouchType ToTouchType(engine::TouchPhase phase) {
-    switch (phase) {
-        case engine::TouchPhase::Began: return TouchType::Down;
-        case engine::TouchPhase::Moved:
-        case engine::TouchPhase::Stationary: return TouchType::Stay;
-        case engine::TouchPhase::Ended:
-        case engine::TouchPhase::Canceled: break;
-    }
-    return TouchType::Up;
-}
-
-}  // namespace
 
 void BattleInputChecker::Update() {
+    const std::vector<engine::TouchEvent>& events = engine::Input::touchEvents();
     const std::vector<engine::Touch>& touches = engine::Input::touches();
-    if (touches.empty()) return;
+    if (events.empty() && touches.empty()) return;
     const int width = engine::Screen::width();
     const int height = engine::Screen::height();
-    for (const engine::Touch& touch : touches) {
+    auto post = [&](int fingerId, TouchType type, engine::Vector2 position, double time) {
         BattleTouchArgs args;
-        args.touchId = touch.fingerId;
-        args.touchType = ToTouchType(touch.phase);
-        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(touch.position, width, height);
+        args.touchId = fingerId;
+        args.touchType = type;
+        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(position, width, height);
+        if (touchClock) args.headLine = touchClock(time);
         cmd.AddCmd(cmd.Factory().CreateTouchCmd(args, 0.0f, BattleCmdLevel::Normal));
+    };
+    // Presses and releases in the order they happened.
+    for (const engine::TouchEvent& e : events) {
+        switch (e.phase) {
+            case engine::TouchPhase::Began: post(e.fingerId, TouchType::Down, e.position, e.time); break;
+            case engine::TouchPhase::Ended:
+            case engine::TouchPhase::Canceled: post(e.fingerId, TouchType::Up, e.position, e.time); break;
+            default: break;  // a move is a hold, reported below with the frame
+        }
+    }
+    // Fingers resting on the screen, at the frame's moment (after every change above).
+    const double frameTime = engine::Input::frameTime();
+    for (const engine::Touch& touch : touches) {
+        if (touch.phase == engine::TouchPhase::Moved || touch.phase == engine::TouchPhase::Stationary) {
+            post(touch.fingerId, TouchType::Stay, touch.position, frameTime);
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 #pragma once
-// Reads the engine's touches of the frame and posts one touch command per touch: a finger that went
-// down is a press, a finger that stays (moved or not) a hold, a finger lifted or cancelled a release.
+// Reads the frame's touches and posts one touch command per touch: a finger that went down is a
+// press, a finger that stays (moved or not) a hold, a finger lifted or cancelled a release. Presses
+// and releases are taken from the frame's list of changes, each with the moment it happened, so a
+// quick tap between two frames is both pressed and released and each is placed on the field as it
+// stood at its own moment; holds are reported at the frame.
+#include <functional>
+
 namespace game {
 
 class BattleCmdManager;
@@ -9,10 +14,15 @@ class BattleInputChecker {
 public:
     explicit BattleInputChecker(BattleCmdManager& cmdManager) : cmd(cmdManager) {}
 
+    // Gives the head line (beat divisions) at a moment on the backend's clock; without it touches are
+    // placed wherever the head line stands when their commands run.
+    void SetTouchClock(std::function<double(double time)> headLineAt) { touchClock = std::move(headLineAt); }
+
     void Update();
 
 private:
     BattleCmdManager& cmd;
+    std::function<double(double)> touchClock;
 };
 
 }  // namespace game

@@ -14,7 +14,9 @@
 #include "battle/BattleScoreCollector.h"
 #include "battle/DisplayTranslateCalc.h"
 #include "engine/core/Log.h"
+#include "engine/audio/PlayerOffsets.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/system/Preferences.h"
 
 namespace game {
@@ -71,6 +73,7 @@ void BattleMainController::Create() {
     cmdManager->Init(playModeType);
     effectManager = services->CreateEffectManager();
     inputChecker = std::make_unique<BattleInputChecker>(*cmdManager);
+    inputChecker->SetTouchClock([this](double time) { return JudgeHeadLineAt(time); });
     audioManager = std::make_unique<BattleAudioManager>();
     runController = std::make_unique<BattleRunController>(displayLength, *cmdManager, *this);
     bgManager = services->CreateBgManager("Default");
@@ -104,7 +107,7 @@ void BattleMainController::OnDestroy() {
 void BattleMainController::Update() {
     if (state == BattleState::Default || halted) return;
     try {
-        StateBehaviour(BATTLE_STEP);
+        StateBehaviour(StateStep());
         cmdManager->Update();
     } catch (const std::exception& e) {
         // Data the battle cannot play (an empty chart, a phase without tiles): say why and stand
@@ -114,7 +117,22 @@ void BattleMainController::Update() {
     }
 }
 
+float BattleMainController::StateStep() { return std::clamp(engine::Time::unscaledDeltaTime(), 0.0f, MAX_STATE_STEP); }
+
+bool BattleMainController::FieldMoves() const {
+    return state == BattleState::Start || state == BattleState::Run || state == BattleState::MusicEnd;
+}
+
+// The one place the visual offset acts: a display that shows frames late sees tiles drawn that much
+// further on. A field standing still is drawn where it stands.
+void BattleMainController::ApplyVisualOffset() {
+    if (!runController) return;
+    const double ahead = engine::PlayerOffsets::visualMs() / 1000.0;
+    runController->drawAheadBeatDiv = FieldMoves() && runController->SampleRate > 0 ? SecondsToBeatDivExact(ahead) : 0.0;
+}
+
 void BattleMainController::StateBehaviour(float dt) {
+    ApplyVisualOffset();
     switch (state) {
         case BattleState::Init: {
             IBattlePreloader* preloader = services->Preloader();
@@ -128,10 +146,14 @@ void BattleMainController::StateBehaviour(float dt) {
         case BattleState::Start: {
             float a = SecondToBeatDiv(dt);
             if (a >= startToPlayBeatDiv) {
-                SwitchState(BattleState::Run);
+                // The last step is shortened so the chart's origin lands on the judge line; the run
+                // then places the field from the music, which starts here.
                 a = startToPlayBeatDiv;
+                runController->Update(a);
+                SwitchState(BattleState::Run);
+            } else {
+                runController->Update(a);
             }
-            runController->Update(a);
             inputChecker->Update();
             cmdManager->Update();
             runController->Check();
@@ -226,7 +248,11 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
             const float o = runController->GetHeadNodeOffset() - judgeLineOffset;
             runController->Update(o);
             runController->Check();
-            audioManager->Update(BeatDivToSample(o));
+            // The music goes to where the field now stands (not only by o): a field that trailed it
+            // after a revive's slow-down and the whole samples the roll-back dropped are settled here,
+            // so the run can place the field from the music again without a jump.
+            const double target = std::max(0.0, std::round((runController->headLineBeatDiv - HeadLineAtSample(0.0)) * SamplesPerBeatDiv()));
+            audioManager->Update(static_cast<float>(target - audioManager->CurrentSample()));
             const int32_t head = runController->GetHeadNodeIndex();
             runController->SetNodeToStart(head);
             if (effectManager) effectManager->OpenStartEffect(head);
@@ -235,7 +261,7 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
         case BattleState::EndToStart: endToStartClock = 0.0f; break;
         case BattleState::Run:
             audioManager->Play();
-            totalSample = static_cast<float>(audioManager->CurrentSample());
+            RederiveField();
             break;
         case BattleState::Error:
             errorClock = 0.0f;
@@ -270,18 +296,33 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
 
 // ---------------------------------------------------------------- the run step
 
+void BattleMainController::RederiveField() {
+    totalSample = audioManager->ExactSample();
+    sampleOffset = 0.0f;
+    sampleOffsetFactor = 1.0f;
+    fieldLag = 0.0;
+    fieldRejoinSpeed = 0.0;
+    runController->PlaceHeadLine(HeadLineAtSample(totalSample));
+}
+
 float BattleMainController::RunSyncStep(float dt) {
     if (!audioManager->IsPlaying()) SwitchState(BattleState::MusicEnd);
+    const double advanced = audioManager->DeltaSample();
     // runTimer counts samples but is compared with the step in seconds: once the music has moved at
     // all, one step runs every frame; until then the field stands still.
-    runTimer += static_cast<float>(audioManager->DeltaSample());
-    float db = 0.0f;
+    runTimer += static_cast<float>(advanced);
+    double db = 0.0;
     if (runTimer >= updateDelta) {
         runTimer -= updateDelta;
         const float v = playSpeed;
         const float c = SecondToSample(updateDelta);
-        totalSample += c;
-        const float diff = static_cast<float>(audioManager->CurrentSample()) - totalSample;
+        // The field takes the samples the music actually advanced. Only an advance far from what this
+        // frame's real time plays (a seek, a skipped buffer) counts as a jump: the field then moves
+        // by the frame's time and the correction below brings it to the music.
+        const double expected = static_cast<double>(v) * RequireRun().SampleRate * engine::Time::unscaledDeltaTime();
+        const bool jump = std::fabs(advanced - expected) >= 3.0 * c / v;
+        totalSample += jump ? expected : advanced;
+        const float diff = static_cast<float>(audioManager->ExactSample() - totalSample);
         const float e = std::fabs(diff);
         if (e >= 3.0f * c / v) {
             // Far off the music: push back hard, harder the farther.
@@ -304,15 +345,53 @@ float BattleMainController::RunSyncStep(float dt) {
         }
         const float k = sampleOffset * sampleOffsetFactor;
         totalSample += k;
-        db = SampleToBeatDiv(c + k);
+
+        const double before = runController->headLineBeatDiv;
+        const double onMusic = HeadLineAtSample(totalSample);
         if (reliveSlowDownClock > 0.0f) {
-            // After a revive only the field ramps up; the sample clock keeps following the music.
+            // After a revive only the field ramps up; it falls behind the music by what it does not
+            // cover, and rejoins it within a second once the ramp is over.
+            const double full = onMusic - (before + fieldLag);
             reliveSlowDownClock -= dt;
-            db *= std::clamp(1.0f - reliveSlowDownClock / reliveSlowDownDuration, 0.0f, 1.0f);
+            const double share = std::clamp(1.0f - reliveSlowDownClock / reliveSlowDownDuration, 0.0f, 1.0f);
+            fieldLag += full * (1.0 - share);
+            if (reliveSlowDownClock <= 0.0f) fieldRejoinSpeed = std::fabs(fieldLag) / RELIVE_REJOIN_SECONDS;
+        } else if (fieldLag != 0.0) {
+            const double close = std::min(std::fabs(fieldLag), fieldRejoinSpeed * dt);
+            fieldLag -= std::copysign(close, fieldLag);
         }
-        runController->Update(db);
+        runController->PlaceHeadLine(onMusic - fieldLag);
+        db = runController->headLineBeatDiv - before;
     }
-    return db;
+    return static_cast<float>(db);
+}
+
+double BattleMainController::SamplesPerBeatDiv() const {
+    const BattleRunController& run = RequireRun();
+    return static_cast<double>(run.CurrentBaseBeat()) * run.SamplePerBeat;
+}
+
+double BattleMainController::HeadLineAtSample(double sample) const {
+    const BattleRunController& run = RequireRun();
+    const double origin = run.BaseBeatChangeList().empty() ? 0.0 : run.BaseBeatChangeList().front().start;
+    const double perDivision = SamplesPerBeatDiv();
+    return origin - judgeLineOffset + (perDivision == 0.0 ? 0.0 : sample / perDivision);
+}
+
+double BattleMainController::SecondsToBeatDivExact(double seconds) const {
+    const double perDivision = SamplesPerBeatDiv();
+    return perDivision == 0.0 ? 0.0 : static_cast<double>(playSpeed) * RequireRun().SampleRate * seconds / perDivision;
+}
+
+// The one place the audio offset acts. A touch `back` seconds before the frame happened when the
+// field stood that much music earlier; a player who hears the music `audioMs` late presses that much
+// after the sound the device reports, so the press is taken back by it too.
+double BattleMainController::JudgeHeadLineAt(double time) const {
+    if (!runController) return 0.0;
+    const double head = runController->headLineBeatDiv;
+    if (!FieldMoves() || runController->SampleRate <= 0) return head;
+    const double back = std::max(0.0, engine::Input::frameTime() - time);
+    return head - SecondsToBeatDivExact(back + engine::PlayerOffsets::audioMs() / 1000.0);
 }
 
 // ---------------------------------------------------------------- initialising and starting over

@@ -1,11 +1,18 @@
 #pragma once
 // Runs one battle (one play of a song) in the battle scene. When the scene starts it builds the
-// battle's collaborators and asks the preloader for the chart; then, once per frame with a fixed
-// 1/58 s step, it steps a state machine: loading, waiting for the start press, the lead-in, the run
-// that follows the music (correcting drift), the error and miss sequences, death and revive, the
-// restart, and the endless loop that replays the chart 1.2 times faster each pass. It owns the
-// conversions between samples, seconds and beat divisions, the play speed, and the frame-rate watch
-// that lowers the graphics quality of later battles on slow devices.
+// battle's collaborators and asks the preloader for the chart; then, once per frame, it steps a state
+// machine: loading, waiting for the start press, the lead-in, the run that follows the music, the
+// error and miss sequences, death and revive, the restart, and the endless loop that replays the
+// chart 1.2 times faster each pass. It owns the conversions between samples, seconds and beat
+// divisions, the play speed, and the frame-rate watch that lowers the graphics quality of later
+// battles on slow devices.
+//
+// The music is the battle's clock. In the run the field is placed from the samples the audio has
+// actually advanced, so it cannot drift at any frame rate; the drift correction only answers real
+// jumps of the audio position (a seek, a skipped buffer). The state clocks (lead-in, error, miss,
+// loop pause, revive slow-down) count real frame time. Touches are placed and graded against the
+// head line at the moment they happened, shifted by the player's audio offset; the visual offset
+// moves only where tiles are drawn.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,7 +38,12 @@ class BattleMainController : public InnerMonoSingleton<BattleMainController>,
                              public IBattleCmdContext,
                              public IBattleTimeConverter {
 public:
-    static constexpr float BATTLE_STEP = 1.0f / 58.0f;  // every battle clock counts frames at 58 per second
+    // The drift correction's nominal step: its thresholds are counted in steps of 1/58 s.
+    static constexpr float BATTLE_STEP = 1.0f / 58.0f;
+    // A state clock counts at most this much of one frame, so a hitch does not skip a sequence.
+    static constexpr float MAX_STATE_STEP = 1.0f / 20.0f;
+    // After a revive's slow-down the field takes this long to rejoin the music.
+    static constexpr float RELIVE_REJOIN_SECONDS = 1.0f;
 
     BattleMainController();
     ~BattleMainController() override;
@@ -71,6 +83,14 @@ public:
     BattleTouchQualityJudge* TouchQualityJudge() { return touchJudge.get(); }
     float GetTime() const override;
 
+    // Where the head line stood at `time` (the backend's clock) as the judge sees it: while the field
+    // moves, the frame's head line taken back to that moment at the music's rate and by the player's
+    // audio offset; while it stands, the frame's head line.
+    double JudgeHeadLineAt(double time) const;
+    // The head line the field has when the music is at `sample` (the chart's origin on the judge line
+    // at sample 0).
+    double HeadLineAtSample(double sample) const;
+
     // Background phase from song progress (the data monitor's "BattleProcess").
     void CheckProcess(const DataValue& value);
 
@@ -103,11 +123,15 @@ public:
     int32_t phase = 0;
     float playSpeed = 1.0f;
     float startToPlayBeatDiv = 0.0f;
-    float totalSample = 0.0f;
+    double totalSample = 0.0;  // the audio position the field is placed from (samples)
     float sampleOffset = 0.0f;
     float sampleOffsetFactor = 1.0f;
     float runTimer = 0.0f;
     float updateDelta = 1.0f / 58.0f;
+    // How far (beat divisions) the field trails the music after a revive's slow-down, and how fast it
+    // closes that gap once the slow-down is over.
+    double fieldLag = 0.0;
+    double fieldRejoinSpeed = 0.0;
 
 protected:
     void Start() override;
@@ -117,10 +141,19 @@ protected:
 private:
     void Create();
     void StateBehaviour(float dt);
+    // The frame's real time, unscaled, at most MAX_STATE_STEP.
+    static float StateStep();
+    bool FieldMoves() const;
+    void ApplyVisualOffset();
+    // Seconds of play (at the play speed) in beat divisions, in double.
+    double SecondsToBeatDivExact(double seconds) const;
+    double SamplesPerBeatDiv() const;
     void OnExit(BattleState oldState);
     void OnEnter(BattleState newState, BattleState oldState);
     // The audio-synchronised step of the run state; answers the beat divisions advanced.
     float RunSyncStep(float dt);
+    // Entering the run: the field is placed from the music again and the correction starts afresh.
+    void RederiveField();
     void InitBattle();
     void StartOver();
     void FrameRateWatch();

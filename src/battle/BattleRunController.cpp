@@ -32,7 +32,7 @@ void BattleRunController::Reset(std::shared_ptr<VexaBattleData> data, const std:
     Init(std::move(data), touchQualityJudge, customBps);
 }
 
-void BattleRunController::Update(float deltaBeatDiv) { headLineBeatDiv += baseBeatFactor * deltaBeatDiv; }
+void BattleRunController::Update(double deltaBeatDiv) { headLineBeatDiv += baseBeatFactor * deltaBeatDiv; }
 
 std::unique_ptr<BattleNodeBase> BattleRunController::CreateNode(int32_t id, const VexaPlayNodeData* record) {
     switch (record->type) {
@@ -89,7 +89,7 @@ void BattleRunController::InitNodeListState() {
     for (auto& node : nodeList) {
         if (node->Start < top) {
             PostLoad(node->Id);
-            PostMove({{node->Id, (node->Start - headLineBeatDiv) / displayLength}}, BattleCmdLevel::Normal);
+            PostMove({{node->Id, static_cast<float>((node->Start - headLineBeatDiv) / displayLength)}}, BattleCmdLevel::Normal);
             tailIndex = node->Id;
             if (node->End >= top) break;
         }
@@ -130,8 +130,10 @@ void BattleRunController::Check() {
         const int32_t to = std::clamp(tailIndex, 0, count - 1);
         std::vector<BattleNodeMoveData> moves;
         if (to >= from) moves.reserve(static_cast<size_t>(to - from + 1));
+        // Drawn where the field will stand after the display's delay (the player's visual offset).
+        const double drawnHead = headLineBeatDiv + drawAheadBeatDiv;
         for (int32_t i = from; i <= to; ++i) {
-            moves.push_back({i, (nodeList[static_cast<size_t>(i)]->Start - headLineBeatDiv) / displayLength});
+            moves.push_back({i, static_cast<float>((nodeList[static_cast<size_t>(i)]->Start - drawnHead) / displayLength)});
         }
         PostMove(std::move(moves), BattleCmdLevel::Important);
     }
@@ -226,7 +228,7 @@ void BattleRunController::SetNodeComplete(BattleNodeBase* node, bool isForce) {
 float BattleRunController::SecondToBeatDiv(float dt) const { return time.SecondToBeatDiv(dt); }
 
 void BattleRunController::PostAutoTouch(TouchType touchType, BattleVector2 normalizePos, int32_t touchId) {
-    cmd.AddCmd(cmd.Factory().CreateTouchCmd(BattleTouchArgs{touchId, touchType, normalizePos}, 0.0f, BattleCmdLevel::Normal));
+    cmd.AddCmd(cmd.Factory().CreateTouchCmd(BattleTouchArgs{touchId, touchType, normalizePos, std::nullopt}, 0.0f, BattleCmdLevel::Normal));
 }
 
 void BattleRunController::PostLoad(int32_t id) {

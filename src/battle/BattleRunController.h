@@ -9,6 +9,7 @@
 // concerns decide whether it takes it, keeps which finger rests on which tile, and posts a judged
 // right touch or an error.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,17 @@ struct BPSStruct {
     float bps = 0.0f;  // beats per second
 };
 
+// A graded press: the tile and block, the lane, the head line at the moment of the press (after the
+// player's audio offset) and the block's start, both in beat divisions, and the quality given.
+struct BattleJudgedPress {
+    int32_t nodeId = 0;
+    int32_t blockIndex = 0;
+    int32_t trackId = 0;
+    double headLine = 0.0;
+    float blockStart = 0.0f;
+    TouchJudgeQuality quality = TouchJudgeQuality::Undefine;
+};
+
 struct TouchRecordData {
     int32_t touchId = 0;
     BattleNodeBase* touchNode = nullptr;
@@ -56,7 +68,10 @@ public:
               const std::vector<float>* customBps = nullptr);
     void Reset(std::shared_ptr<VexaBattleData> data, const std::vector<float>* customBps = nullptr);
     // Every advance of the head line goes through here, scaled by baseBeatFactor.
-    void Update(float deltaBeatDiv);
+    void Update(double deltaBeatDiv);
+    // In the run the battle places the head line from the music's position instead of adding steps,
+    // so nothing accumulates.
+    void PlaceHeadLine(double beatDiv) { headLineBeatDiv = beatDiv; }
     void Check();
 
     // --- head tile ---
@@ -86,7 +101,12 @@ public:
     void SetNodeComplete(BattleNodeBase* node, bool isForce);
 
     // --- touch half ---
+    // A touch at the frame's head line (remedy and auto touches), or at the head line where the
+    // touch happened: a touch is placed and graded against the field as it stood at that moment.
     void TouchCalc(TouchType touchType, BattleVector2 normalizePos, int32_t touchId) override;
+    void TouchCalcAt(TouchType touchType, BattleVector2 normalizePos, int32_t touchId, double touchHeadLine) override;
+    // Told of every graded press (not the start tile's): tools and tests that report timing.
+    std::function<void(const BattleJudgedPress&)> onJudgedPress;
     void AddTouchNode(int32_t touchId, BattleNodeBase* node, BattleVector2 touchPos);
     void RemoveTouchNode(int32_t touchId, bool sendCmd);
     void RemoveTouchNode(BattleNodeBase* node, bool sendCmd);
@@ -101,6 +121,8 @@ public:
     static int32_t GetTrackId(float normalizeX) { return BattleNodeBase::GetTrackId(normalizeX); }
     TouchJudgeResult TouchQualityJudge(TouchType touchType, const BattleNodeBase* touchNode, int32_t hitBlockIndex,
                                        float touchBeatDiv);
+    TouchJudgeResult TouchQualityJudge(TouchType touchType, const BattleNodeBase* touchNode, int32_t hitBlockIndex,
+                                       float touchBeatDiv, double touchHeadLine);
 
     // --- IBattleNodeHost ---
     float HeadLineBeatDiv() const override { return headLineBeatDiv; }
@@ -122,8 +144,12 @@ public:
     int32_t LastCompleteOffset() const { return lastCompleteOffset; }
     const std::vector<BaseBeatStruct>& BaseBeatChangeList() const { return baseBeatChangeList; }
 
-    float headLineBeatDiv = 0.0f;
+    // The battle clock, in double: the run places it from sample positions of songs minutes long.
+    double headLineBeatDiv = 0.0;
     float displayLength = 0.0f;
+    // How far ahead of the head line the tiles are drawn (beat divisions): the battle sets it from the
+    // player's visual offset while the field moves. Only drawing reads it.
+    double drawAheadBeatDiv = 0.0;
     float baseBeatFactor = 1.0f;
     float totalBeatDiv = 0.0f;
     int32_t SampleRate = 0;
@@ -136,7 +162,7 @@ private:
     TouchRecordData* FindTouchRecord(int32_t touchId);
     // Step D of a touch: a right result is judged and posted, a wrong one becomes an error.
     void TouchOutcome(BattleNodeBase* node, const BattleTouchResult& result, int32_t expected, TouchType touchType,
-                      float x, float y, float beatDiv);
+                      float x, float y, float beatDiv, double touchHeadLine);
 
     void PostLoad(int32_t id);
     void PostMove(std::vector<BattleNodeMoveData> moves, BattleCmdLevel level);

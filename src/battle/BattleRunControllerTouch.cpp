@@ -20,6 +20,10 @@ TouchRecordData* BattleRunController::FindTouchRecord(int32_t touchId) {
 }
 
 void BattleRunController::TouchCalc(TouchType touchType, BattleVector2 normalizePos, int32_t touchId) {
+    TouchCalcAt(touchType, normalizePos, touchId, headLineBeatDiv);
+}
+
+void BattleRunController::TouchCalcAt(TouchType touchType, BattleVector2 normalizePos, int32_t touchId, double touchHead) {
     if (!IsHeadNodeValid()) return;
     const float x = normalizePos.x;
     const float y = normalizePos.y;
@@ -29,10 +33,10 @@ void BattleRunController::TouchCalc(TouchType touchType, BattleVector2 normalize
     if (TouchRecordData* record = FindTouchRecord(touchId)) {
         BattleNodeBase* node = record->touchNode;
         const BattleVector2 pressPos = record->touchPos;
-        const float a = headLineBeatDiv + displayLength * pressPos.y;
+        const float a = static_cast<float>(touchHead + displayLength * pressPos.y);
         if (touchType == TouchType::Stay) {
             std::optional<BattleTouchResult> r = node->OnPress({x, a, touchId, false});
-            if (r) TouchOutcome(node, *r, node->Id, touchType, x, pressPos.y, a);
+            if (r) TouchOutcome(node, *r, node->Id, touchType, x, pressPos.y, a, touchHead);
         } else if (touchType == TouchType::Up) {
             std::optional<BattleTouchResult> r = node->OnPressUp({x, a, touchId, false});
             RemoveTouchNode(touchId, false);
@@ -41,7 +45,7 @@ void BattleRunController::TouchCalc(TouchType touchType, BattleVector2 normalize
                 AddRemedyNode({r->autoTouchId, node, pressPos});
                 return;
             }
-            TouchOutcome(node, *r, node->Id, touchType, x, pressPos.y, a);
+            TouchOutcome(node, *r, node->Id, touchType, x, pressPos.y, a, touchHead);
         }
         return;  // a second Down for a held finger means nothing
     }
@@ -50,7 +54,7 @@ void BattleRunController::TouchCalc(TouchType touchType, BattleVector2 normalize
     if (touchType != TouchType::Down) return;
 
     // C. A new press.
-    const float a = headLineBeatDiv + displayLength * y;
+    const float a = static_cast<float>(touchHead + displayLength * y);
     BattleNodeBase* head = nodeList[static_cast<size_t>(headIndex)].get();
     // While the battle waits for the start press, presses elsewhere do nothing.
     if (head->StartFlag && (a < head->Start || a > head->End)) return;
@@ -99,34 +103,38 @@ void BattleRunController::TouchCalc(TouchType touchType, BattleVector2 normalize
             if (d != expected) return;
             r = node->OnPressDown({x, a, touchId, false});
             AddTouchNode(touchId, node, {x, y});
-            if (r) TouchOutcome(node, *r, expected, touchType, x, y, a);
+            if (r) TouchOutcome(node, *r, expected, touchType, x, y, a, touchHead);
             return;
         }
         // On another lane within the tile's time range.
         if (kind == Kind::Late) {
             if (!next || !next->CheckInBlock(x, a)) {
-                TouchOutcome(node, *r, expected, touchType, x, y, a);
+                TouchOutcome(node, *r, expected, touchType, x, y, a, touchHead);
                 return;
             }
             if (!full) return;  // the press is meant for the next tile
         } else if (kind == Kind::Early) {
             return;
         } else if (!full) {
-            TouchOutcome(node, *r, expected, touchType, x, y, a);
+            TouchOutcome(node, *r, expected, touchType, x, y, a, touchHead);
             return;
         }
         ++expected;
         lastNode = node;
         lastResult = r;
     }
-    if (lastResult) TouchOutcome(lastNode, *lastResult, expected, touchType, x, y, a);
+    if (lastResult) TouchOutcome(lastNode, *lastResult, expected, touchType, x, y, a, touchHead);
 }
 
 void BattleRunController::TouchOutcome(BattleNodeBase* node, const BattleTouchResult& result, int32_t expected,
-                                       TouchType touchType, float x, float y, float beatDiv) {
+                                       TouchType touchType, float x, float y, float beatDiv, double head) {
     if (result.isRight) {
         if (node->Id != expected) return;
-        const TouchJudgeResult judge = TouchQualityJudge(touchType, node, result.hitBlockIndex, beatDiv);
+        const TouchJudgeResult judge = TouchQualityJudge(touchType, node, result.hitBlockIndex, beatDiv, head);
+        if (onJudgedPress && touchType == TouchType::Down && judge.type == TouchJudgeType::Right) {
+            const VexaBlockData* block = node->Item(result.hitBlockIndex);
+            onJudgedPress({node->Id, result.hitBlockIndex, GetTrackId(x), head, block ? block->start : node->Start, judge.qualityId});
+        }
         BattleTouchRightArgs args;
         args.nodeId = node->Id;
         args.touchType = touchType;
@@ -150,6 +158,11 @@ void BattleRunController::TouchOutcome(BattleNodeBase* node, const BattleTouchRe
 
 TouchJudgeResult BattleRunController::TouchQualityJudge(TouchType touchType, const BattleNodeBase* touchNode,
                                                         int32_t hitBlockIndex, float touchBeatDiv) {
+    return TouchQualityJudge(touchType, touchNode, hitBlockIndex, touchBeatDiv, headLineBeatDiv);
+}
+
+TouchJudgeResult BattleRunController::TouchQualityJudge(TouchType touchType, const BattleNodeBase* touchNode,
+                                                        int32_t hitBlockIndex, float touchBeatDiv, double head) {
     // The start tile only starts the run; it is never graded.
     if (!touchNode || touchNode->Type() == PlayNodeType::Start || !touchQualityJudge) return {};
     const VexaBlockData* block = touchNode->Item(hitBlockIndex);
@@ -158,7 +171,7 @@ TouchJudgeResult BattleRunController::TouchQualityJudge(TouchType touchType, con
     input.touchType = touchType;
     input.nodeId = touchNode->Id;
     input.blockIndex = hitBlockIndex;
-    input.blockOffset = block->start - headLineBeatDiv;
+    input.blockOffset = static_cast<float>(block->start - head);
     input.blockLength = block->length;
     input.pressDistance = touchBeatDiv - block->start;
     return touchQualityJudge->TouchQualityJudge(input);

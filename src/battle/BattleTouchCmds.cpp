@@ -16,7 +16,13 @@ void ShowJudgeImage(IBattleCmdContext& context, TouchJudgeQuality quality) {
 }  // namespace
 
 void BattleTouchCmd::Excute() {
-    if (IBattleCmdRunController* run = context.RunController()) run->TouchCalc(args.touchType, args.normlizePos, args.touchId);
+    IBattleCmdRunController* run = context.RunController();
+    if (!run) return;
+    if (args.headLine) {
+        run->TouchCalcAt(args.touchType, args.normlizePos, args.touchId, *args.headLine);
+    } else {
+        run->TouchCalc(args.touchType, args.normlizePos, args.touchId);
+    }
 }
 
 void BattleTouchRightCmd::Excute() {

@@ -22,6 +22,10 @@ class IBattleCmdRunController {
 public:
     virtual ~IBattleCmdRunController() = default;
     virtual void TouchCalc(TouchType touchType, BattleVector2 normalizePos, int32_t touchId) = 0;
+    // The same touch placed against the head line where it stood when the touch happened.
+    virtual void TouchCalcAt(TouchType touchType, BattleVector2 normalizePos, int32_t touchId, double touchHeadLine) {
+        TouchCalc(touchType, normalizePos, touchId);
+    }
     // Drops every touch record, posting force-release commands when sendCmd.
     virtual void ClearTouchNode(bool sendCmd) = 0;
 };

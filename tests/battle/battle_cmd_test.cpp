@@ -90,7 +90,7 @@ public:
 
     void TouchCalc(TouchType type, BattleVector2 pos, int32_t touchId) override {
         journal.Add("touch " + std::to_string(touchId) + " type " + std::to_string(static_cast<int>(type)));
-        if (touchId == 100) Post(factory().CreateTouchCmd({101, TouchType::Down, pos}, 0.0f, BattleCmdLevel::Normal));
+        if (touchId == 100) Post(factory().CreateTouchCmd({101, TouchType::Down, pos, std::nullopt}, 0.0f, BattleCmdLevel::Normal));
     }
     void ClearTouchNode(bool sendCmd) override { journal.Add(std::string("clearTouches ") + (sendCmd ? "cmd" : "quiet")); }
 
@@ -207,12 +207,12 @@ TEST(BattleCmdManager, AthleticsFactoryReplacesStartAndDie) {
 // snapshot before and after it run as usual.
 TEST(BattleCmds, TouchErrorCancelsOnlyWaitingTouches) {
     FakeBattle b;
-    b.Post(b.factory().CreateTouchCmd({100, TouchType::Down, {0.1f, 0.2f}}, 0.0f, N));  // posts touch 101 while running
+    b.Post(b.factory().CreateTouchCmd({100, TouchType::Down, {0.1f, 0.2f}, std::nullopt}, 0.0f, N));  // posts touch 101 while running
     b.Post(b.factory().CreateTouchErrorCmd({3, 2, 4.5f, {0.6f, 0.2f}}, 0.0f, N));
-    b.Post(b.factory().CreateTouchCmd({7, TouchType::Stay, {0.1f, 0.2f}}, 0.0f, N));
+    b.Post(b.factory().CreateTouchCmd({7, TouchType::Stay, {0.1f, 0.2f}, std::nullopt}, 0.0f, N));
     // Not yet due: it stays in the snapshot while the error runs and is put back afterwards, so the
     // error does not reach it.
-    b.Post(b.factory().CreateTouchCmd({8, TouchType::Up, {0.1f, 0.2f}}, 0.1f, N));
+    b.Post(b.factory().CreateTouchCmd({8, TouchType::Up, {0.1f, 0.2f}, std::nullopt}, 0.1f, N));
     b.manager.Update();
     EXPECT_EQ(b.journal.lines, (Lines{"touch 100 type 0", "clearTouches cmd", "errorAt 3 lane 2 4.500000", "state Error",
                                       "touch 7 type 1"}));
@@ -320,7 +320,7 @@ TEST(BattleCmds, CommandsSkipAbsentCollaborators) {
         BattleState state = BattleState::Run;
     } bare;
     auto& f = bare.manager.Factory();
-    bare.manager.AddCmd(f.CreateTouchCmd({1, TouchType::Down, {}}, 0.0f, N));
+    bare.manager.AddCmd(f.CreateTouchCmd({1, TouchType::Down, {}, std::nullopt}, 0.0f, N));
     bare.manager.AddCmd(f.CreateTouchRightCmd({1, TouchType::Down, 0, 0.0f, true, 0, {TouchJudgeType::Right, TouchJudgeQuality::Perfect, 0, 1}}, 0.0f, N));
     bare.manager.AddCmd(f.CreateMoveCmd({}, 0.0f, I));
     bare.manager.AddCmd(f.CreateFinishCmd({}, 0.0f, N));

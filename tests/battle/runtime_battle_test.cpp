@@ -188,7 +188,7 @@ TEST(BattleRun, OnASixtyHertzDisplayTheFieldStaysWithinThreeStepsOfTheMusic) {
     const float step = 44100.0f / 58.0f;
     battle.RunUntil([&] {
         if (battle.state() == BattleState::Run) {
-            worst = std::max(worst, std::fabs(static_cast<float>(battle.scene.music->timeSamples()) - battle.battle().totalSample));
+            worst = std::max(worst, static_cast<float>(std::fabs(battle.scene.music->timeSamples() - battle.battle().totalSample)));
         }
         return battle.state() == BattleState::EndToStart;
     });

@@ -60,7 +60,7 @@ struct RunRig {
     void JudgeAt(float p) { run.headLineBeatDiv = p - judge.JudgeLineOffset(); }
     // A touch at chart position p in a lane (x at the lane centre).
     void Touch(TouchType type, int32_t lane, float p, int32_t touchId) {
-        run.TouchCalc(type, {BattleNodeBase::LaneCentre(lane), (p - run.headLineBeatDiv) / run.displayLength}, touchId);
+        run.TouchCalc(type, {BattleNodeBase::LaneCentre(lane), static_cast<float>((p - run.headLineBeatDiv) / run.displayLength)}, touchId);
     }
 
     QueueOnlyContext context;

@@ -75,7 +75,7 @@ BattleShot PlayAndPicture(const std::string& backgroundSkin, const std::string& 
             if (battle->state == BattleState::Prepare && pressed < 2) {
                 BattleCmdManager& queue = *battle->CMDManager();
                 const TouchType phase = pressed == 0 ? TouchType::Down : TouchType::Up;
-                queue.AddCmd(queue.Factory().CreateTouchCmd(BattleTouchArgs{7, phase, {0.375f, 0.3f}}, 0.0f, BattleCmdLevel::Normal));
+                queue.AddCmd(queue.Factory().CreateTouchCmd(BattleTouchArgs{7, phase, {0.375f, 0.3f}, std::nullopt}, 0.0f, BattleCmdLevel::Normal));
                 ++pressed;
             }
         }

@@ -18,6 +18,9 @@ public:
     virtual void Init(Engine& engine) {}
     // Collects the frame's input and window events (focus, pause, quit requests).
     virtual void PollInput(InputState& input, Engine& engine) = 0;
+    // Whether PollInput fills InputState::touchEvents and frameTime itself (every change with its own
+    // time). Otherwise the engine derives them from the touches, at the frame's moment.
+    virtual bool stampsTouches() const { return false; }
     // The time this frame advances, in seconds.
     virtual double FrameDelta(Engine& engine) = 0;
     // Seconds since the backend started (real time for real backends, simulated for headless).

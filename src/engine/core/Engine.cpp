@@ -44,7 +44,10 @@ bool Engine::Frame() {
 
     // 1. Input and time.
     input_.BeginFrame();
+    input_.touchEvents.clear();
+    input_.frameTime = -1;
     backend_->PollInput(input_, *this);
+    FillTouchTimes();
     double dt = backend_->FrameDelta(*this);
     if (dt < 0) dt = 0;
     unscaledDeltaTime = static_cast<float>(dt);
@@ -74,6 +77,18 @@ bool Engine::Frame() {
 
     backend_->Pace(*this);
     return !quitRequested_;
+}
+
+// A backend that stamps its input fills touchEvents and frameTime itself. For one that only reports
+// the fingers' states, the frame's moment stands for every change, so the game reads both the same way.
+void Engine::FillTouchTimes() {
+    if (input_.frameTime < 0) input_.frameTime = backend_->RealTime();
+    if (backend_->stampsTouches()) return;
+    input_.touchEvents.clear();
+    for (Touch& t : input_.touches) {
+        if (t.time <= 0) t.time = input_.frameTime;
+        if (t.phase != TouchPhase::Stationary) input_.touchEvents.push_back({t.fingerId, t.position, t.phase, t.time});
+    }
 }
 
 void Engine::Run(int maxFrames) {

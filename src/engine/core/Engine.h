@@ -112,6 +112,7 @@ private:
     template <class Fn>
     void Guarded(Component* c, const char* hook, Fn&& fn);
     void CompleteSceneLoads();
+    void FillTouchTimes();
     void StartComponents();
     void UpdateComponents(bool late);
     void ResumeRoutines();

@@ -1,25 +1,46 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
 
-void HeadlessBackend::TouchDown(int id, Vector2 p) {
-    auto& f = fingers_[id];
-    f = Finger{p, p, true, false, false};
+// Changes scripted without a time happen at the moment of the next frame.
+void HeadlessBackend::TouchDown(int id, Vector2 p) { immediate_.push_back({id, p, TouchPhase::Began, -1}); }
+void HeadlessBackend::TouchMove(int id, Vector2 p) { immediate_.push_back({id, p, TouchPhase::Moved, -1}); }
+void HeadlessBackend::TouchUp(int id) { immediate_.push_back({id, {}, TouchPhase::Ended, -1}); }
+
+void HeadlessBackend::TouchDownAt(double time, int id, Vector2 p) { timed_.emplace(time, TimedTouch{time, id, -1, true, p}); }
+void HeadlessBackend::TouchUpAt(double time, int id) { timed_.emplace(time, TimedTouch{time, id, -1, false, {}}); }
+void HeadlessBackend::LaneKeyAt(double time, int lane, bool down) {
+    if (lane < 0 || lane > 3) return;
+    timed_.emplace(time, TimedTouch{time, LANE_KEY_TOUCH_ID + lane, lane, down, {}});
 }
 
-void HeadlessBackend::TouchMove(int id, Vector2 p) {
-    auto it = fingers_.find(id);
-    if (it == fingers_.end()) return;
-    it->second.position = p;
-    it->second.moved = true;
+void HeadlessBackend::StallAudio(double from, double seconds) {
+    if (seconds > 0) stalls_.emplace_back(from, from + seconds);
 }
 
-void HeadlessBackend::TouchUp(int id) {
-    auto it = fingers_.find(id);
-    if (it != fingers_.end()) it->second.ended = true;
+void HeadlessBackend::Apply(InputState& input, const TouchEvent& e) {
+    if (e.phase == TouchPhase::Began) {
+        fingers_[e.fingerId] = Finger{e.position, e.position, true, false, false, e.time};
+        input.touchEvents.push_back(e);
+        return;
+    }
+    auto it = fingers_.find(e.fingerId);
+    if (it == fingers_.end() || it->second.ended) return;
+    Finger& f = it->second;
+    f.time = e.time;
+    if (e.phase == TouchPhase::Moved) {
+        f.position = e.position;
+        f.moved = true;
+        input.touchEvents.push_back(e);
+        return;
+    }
+    f.ended = true;
+    input.touchEvents.push_back({e.fingerId, f.position, e.phase, e.time});
 }
 
 void HeadlessBackend::KeyDown(KeyCode key) { keyEvents_.push_back({key, true}); }
@@ -46,7 +67,25 @@ void HeadlessBackend::PollInput(InputState& input, Engine& engine) {
     script_.erase(range.first, range.second);
     for (auto& a : actions) a(*this);
 
-    realTime_ += step_;
+    lastStep_ = stepFunction_ ? std::max(0.0, stepFunction_()) : step_;
+    realTime_ += lastStep_;
+    input.frameTime = realTime_;
+
+    for (TouchEvent e : immediate_) {
+        e.time = realTime_;
+        Apply(input, e);
+    }
+    immediate_.clear();
+    while (!timed_.empty() && timed_.begin()->first <= realTime_) {
+        TimedTouch t = timed_.begin()->second;
+        timed_.erase(timed_.begin());
+        Vector2 p = t.position;
+        if (t.lane >= 0) {
+            p = {(static_cast<float>(t.lane) + 0.5f) / 4.0f * static_cast<float>(width_),
+                 engine.laneKeyLine * static_cast<float>(height_)};
+        }
+        Apply(input, {t.fingerId, p, t.down ? TouchPhase::Began : TouchPhase::Ended, t.time});
+    }
 
     // Fingers that ended last frame are gone now.
     input.touches.clear();
@@ -60,6 +99,7 @@ void HeadlessBackend::PollInput(InputState& input, Engine& engine) {
         else if (f.ended) t.phase = TouchPhase::Ended;
         else if (f.moved) t.phase = TouchPhase::Moved;
         else t.phase = TouchPhase::Stationary;
+        t.time = f.time;
         input.touches.push_back(t);
         // A touch that began and ended before a frame still shows its Began first, then Ended.
         bool remove = f.ended && !f.began;
@@ -83,6 +123,13 @@ void HeadlessBackend::PollInput(InputState& input, Engine& engine) {
     if (quitNext_) engine.RequestQuit();
 }
 
-void HeadlessBackend::AdvanceAudio(double dt) { AudioSystem::Advance(dt); }
+void HeadlessBackend::AdvanceAudio(double dt) {
+    // The part of this frame's interval that falls inside a stall does not sound.
+    const double end = realTime_;
+    const double begin = end - dt;
+    double silent = 0;
+    for (auto [from, to] : stalls_) silent += std::max(0.0, std::min(end, to) - std::max(begin, from));
+    AudioSystem::Advance(std::max(0.0, dt - silent));
+}
 
 }  // namespace engine

@@ -3,10 +3,12 @@
 // default), the screen is a 720×1280 portrait, touches and keys come from a script, audio sources move by
 // exactly pitch × rate × dt frames, and the frame's draw list is kept for tests.
 //
-// Implements: input (scripted touches, keys, focus/pause), time (fixed step, simulated real time),
-// audio (virtual device), present (draw list kept), screen size. No pacing: frames run back to back.
+// Implements: input (scripted touches, keys, focus/pause; touches also at exact times between frames),
+// time (fixed step, a step function, simulated real time), audio (virtual device, with scripted
+// stalls), present (draw list kept), screen size. No pacing: frames run back to back.
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/Backend.h"
@@ -20,7 +22,8 @@ public:
 
     const char* name() const override { return "headless"; }
     void PollInput(InputState& input, Engine& engine) override;
-    double FrameDelta(Engine&) override { return step_; }
+    bool stampsTouches() const override { return true; }
+    double FrameDelta(Engine&) override { return lastStep_; }
     double RealTime() const override { return realTime_; }
     void AdvanceAudio(double dt) override;
     void Present(const DrawList& list, Engine&) override { presented_ = list; }
@@ -29,6 +32,8 @@ public:
 
     void SetStep(double step) { step_ = step; }
     double step() const { return step_; }
+    // Gives each frame's step instead of the fixed one (jittered frame times); null goes back to it.
+    void SetStepFunction(std::function<double()> next) { stepFunction_ = std::move(next); }
     void SetScreenSize(int w, int h) {
         width_ = w;
         height_ = h;
@@ -49,12 +54,38 @@ public:
     // Runs `action` at the start of frame `frame` (Time::frameCount during that frame).
     void At(int frame, std::function<void(HeadlessBackend&)> action);
 
+    // Script at exact moments (seconds on RealTime()): each change reaches the first frame whose time
+    // has come, carrying its own time, in the order of the times. A press and release between two
+    // frames both arrive, as they would from a real device.
+    void TouchDownAt(double time, int fingerId, Vector2 position);
+    void TouchUpAt(double time, int fingerId);
+    // A lane key (0..3, D F J K) as the keyboard backends give it: a touch in the lane's centre at the
+    // lane-key line, finger LANE_KEY_TOUCH_ID + lane.
+    void LaneKeyAt(double time, int lane, bool down);
+    static constexpr int LANE_KEY_TOUCH_ID = 90;
+    // The audio device stops for `seconds` from RealTime() `from`: no source moves meanwhile.
+    void StallAudio(double from, double seconds);
+
 private:
     struct Finger {
         Vector2 position, last;
         bool began = false, ended = false, moved = false;
+        double time = 0;
     };
+    struct TimedTouch {
+        double time;
+        int fingerId;
+        int lane;  // -1 for a plain touch; a lane key is placed at the line when it is delivered
+        bool down;
+        Vector2 position;
+    };
+    void Apply(InputState& input, const TouchEvent& event);
+    std::vector<TouchEvent> immediate_;
     double step_;
+    double lastStep_ = 0;
+    std::function<double()> stepFunction_;
+    std::multimap<double, TimedTouch> timed_;
+    std::vector<std::pair<double, double>> stalls_;  // [from, to) in RealTime() seconds
     int width_, height_;
     double realTime_ = 0;
     DrawList presented_;
