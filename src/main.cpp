@@ -24,6 +24,7 @@
 #include "songimport/ImportCommand.h"
 #define TILES_HAVE_IMPORT 1
 #endif
+#include "app/root/PlayCommand.h"
 #if __has_include("tables/TableCheckCommand.h")
 #include "tables/TableCheckCommand.h"
 #define TILES_HAVE_TABLE_CHECK 1
@@ -44,6 +45,7 @@ int RunSubcommand(const game::CommandLine& cl) {
 #ifdef TILES_HAVE_IMPORT
     if (cl.subcommand == "import") return game::RunImportCommand(cl.subArgs, std::cout, std::cerr);
 #endif
+    if (cl.subcommand == "play") return game::RunPlayCommand(cl.subArgs, std::cout, std::cerr);
 #ifdef TILES_HAVE_TABLE_CHECK
     if (cl.subcommand == "table-check") return game::RunTableCheck(cl.subArgs, std::cout, std::cerr);
 #endif

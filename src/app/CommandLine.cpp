@@ -29,7 +29,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (i == 0 && (a == "chart" || a == "table-check" || a == "import")) {
+        if (i == 0 && (a == "chart" || a == "table-check" || a == "import" || a == "play")) {
             cl.subcommand = a;
             cl.subArgs.assign(args.begin() + 1, args.end());
             return cl;
@@ -87,6 +87,8 @@ std::string HelpText() {
        tiles chart TIMING.json --track ID --base-beat B [--seed S]
        tiles table-check FILE [--schema music|scorejudge]
        tiles import FILE.mid [--track N] [--title T] [--composer C] [--data-dir DIR]
+       tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]
+                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS] [--window]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
@@ -111,6 +113,15 @@ Subcommands:
   chart        print the chart a timing file gives, as JSON
   table-check  read a table text as the game does and print its columns, rows and log lines as JSON
   import       make a MIDI file one of your songs (also: drop the file onto the window)
+  play         play one song (its id or name) headless, or in the window with --window, and print one
+               JSON line: passes, score, best combo, medal, every graded press (ms on the pass's
+               music, offsetMs how late in real ms) and the field minus the music over the run.
+               --auto plays itself; --input FILE presses from JSON lines {"pass", "ms", "lane",
+               "action": "down"|"up"}; the start tile is pressed at once. --loops N stops after N
+               passes (default 3); --revive yes|no answers a failure (default no); --seed S gives
+               the lanes `tiles chart --seed S` gives; --fps F (default 60) or --frame-times MIN:MAX
+               (ms, jittered from the seed); --stall MS@SECONDS stops the audio device for MS at
+               SECONDS of the first pass (repeatable); --audio-offset MS as the player's setting.
 )";
 }
 

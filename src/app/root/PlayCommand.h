@@ -1,0 +1,47 @@
+#pragma once
+// `tiles play SONG`: one song played through the real battle scene, headless (or in the window), with
+// scripted or automatic presses, and one JSON line that tells how every press was graded and how far
+// the field was from the music. Progress and settings go to a throw-away folder; the player's own are
+// never touched.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace game {
+
+// One scripted lane change: times on the audio clock of the given pass (1 = the first).
+struct PlayScriptEntry {
+    int32_t pass = 1;
+    double ms = 0;
+    int32_t lane = 0;
+    bool down = true;
+};
+
+struct PlayOptions {
+    std::string song;
+    bool autoPlay = false;
+    std::optional<std::string> inputFile;
+    std::vector<PlayScriptEntry> script;
+    int32_t loops = 3;
+    bool revive = false;
+    std::optional<uint32_t> seed;
+    double fps = 60.0;
+    std::optional<std::pair<double, double>> frameTimesMs;
+    std::vector<std::pair<double, double>> stalls;  // (milliseconds, at seconds of the first pass's music)
+    double audioOffsetMs = 0;
+    bool window = false;
+    std::optional<std::string> contentDir;
+};
+
+// Reads the subcommand's arguments (and the script file); on a problem answers nothing and sets
+// `error` to one line for the player.
+std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args, std::string& error);
+// Reads JSON lines {"pass": P, "ms": T, "lane": L, "action": "down"|"up"}; blank lines are skipped.
+bool ReadPlayScript(const std::string& text, std::vector<PlayScriptEntry>& script, std::string& error);
+
+int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace game
