@@ -16,11 +16,10 @@ public:
     virtual const char* name() const = 0;
     // Called once when the engine starts.
     virtual void Init(Engine& engine) {}
-    // Collects the frame's input and window events (focus, pause, quit requests).
+    // Collects the frame's input and window events (focus, pause, quit requests). A backend that knows
+    // when each touch changed lists the changes in touchEvents and sets frameTime; otherwise the
+    // engine derives both from the touches, at the frame's moment.
     virtual void PollInput(InputState& input, Engine& engine) = 0;
-    // Whether PollInput fills InputState::touchEvents and frameTime itself (every change with its own
-    // time). Otherwise the engine derives them from the touches, at the frame's moment.
-    virtual bool stampsTouches() const { return false; }
     // The time this frame advances, in seconds.
     virtual double FrameDelta(Engine& engine) = 0;
     // Seconds since the backend started (real time for real backends, simulated for headless).

@@ -79,11 +79,12 @@ bool Engine::Frame() {
     return !quitRequested_;
 }
 
-// A backend that stamps its input fills touchEvents and frameTime itself. For one that only reports
-// the fingers' states, the frame's moment stands for every change, so the game reads both the same way.
+// A backend that stamps its input fills touchEvents and frameTime itself (the frame's moment is how
+// it says so). For one that only reports the fingers' states, the frame's moment stands for every
+// change, so the game reads both kinds the same way.
 void Engine::FillTouchTimes() {
-    if (input_.frameTime < 0) input_.frameTime = backend_->RealTime();
-    if (backend_->stampsTouches()) return;
+    if (input_.frameTime >= 0) return;
+    input_.frameTime = backend_->RealTime();
     input_.touchEvents.clear();
     for (Touch& t : input_.touches) {
         if (t.time <= 0) t.time = input_.frameTime;

@@ -22,7 +22,6 @@ public:
 
     const char* name() const override { return "headless"; }
     void PollInput(InputState& input, Engine& engine) override;
-    bool stampsTouches() const override { return true; }
     double FrameDelta(Engine&) override { return lastStep_; }
     double RealTime() const override { return realTime_; }
     void AdvanceAudio(double dt) override;
