@@ -1,5 +1,5 @@
 # Two entry points for a fresh Debian machine:
-#   make play   installs what is missing, builds the game and runs it
+#   make play   installs what is missing, builds the game alone (build/play) and runs it
 #   make test   installs what is missing, builds everything and runs the tests
 PRESET ?= release
 JOBS ?= $(shell nproc)
@@ -17,7 +17,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game: its own build without tests, benchmarks or fuzz targets.
+play: PRESET = play
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tiles
 	$(BUILD)/src/tiles $(ARGS)
 
 test: PRESET = ci
