@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD = build/$(PRESET)
 ARGS ?=
 
-.PHONY: play test build deps configure bench clean content
+.PHONY: play test build deps configure bench clean content package
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,12 @@ play: PRESET = play
 play: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tiles
 	$(BUILD)/src/tiles $(ARGS)
+
+# A Debian package of the game (build/play/tiles_<version>_<arch>.deb).
+package: PRESET = play
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tiles
+	cd $(BUILD) && cpack -G DEB
 
 test: PRESET = ci
 test: build

@@ -101,7 +101,8 @@ Options:
       --seed S         seed the game's random generator (lane layouts repeat with the same seed)
       --data-dir DIR   where progress and settings are kept
                        (default: $TILES_DATA_DIR, else $XDG_DATA_HOME/tiles, else ~/.local/share/tiles)
-      --content-dir DIR  the installed content (default: $TILES_CONTENT_DIR, else the source tree's content/)
+      --content-dir DIR  the game's content (default: $TILES_CONTENT_DIR, else ../share/tiles beside
+                       the executable, else the source tree's content/)
       --screenshot FILE.png  draw with the offscreen video driver, write frame 10 (or frame N of
                        --frames N) as PNG and exit (exit code 1 when it cannot be written);
                        with --gallery, one picture per template

@@ -21,6 +21,17 @@ std::string StripSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
+
+// An installed game keeps its content in share/tiles beside bin/ (moved or installed anywhere, the
+// two stay together); empty when the executable has none there.
+std::string InstalledContent() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "tiles";
+    if (!std::filesystem::is_directory(dir / "Resources", ec)) return {};
+    return dir.lexically_normal().string();
+}
 }  // namespace
 
 std::string Paths::persistentDataPath() {
@@ -34,6 +45,8 @@ std::string Paths::persistentDataPath() {
 std::string Paths::contentPath() {
     if (g_content) return *g_content;
     if (auto d = Env("TILES_CONTENT_DIR"); !d.empty()) return StripSlash(d);
+    static const std::string installed = InstalledContent();
+    if (!installed.empty()) return installed;
     return std::string(TILES_SOURCE_DIR) + "/content";
 }
 
