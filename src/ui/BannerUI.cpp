@@ -32,9 +32,8 @@ engine::Routine BannerUI::ShowBanner() {
     std::replace(url.begin(), url.end(), '\\', '/');
 
     auto request = engine::WebRequest::Get(url);
-    // A banner is worth little waiting: a silent server gives up after 10 s, any server after 30 s.
-    request->stallTimeout = 10;
-    request->timeout = 30;
+    request->stallTimeout = stallSeconds;
+    request->timeout = timeLimitSeconds;
     request->Send();
     co_await request->Wait();
     if (request->result() != engine::WebRequest::Result::Success) {

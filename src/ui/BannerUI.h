@@ -18,6 +18,10 @@ class BannerUI : public engine::Component {
 public:
     engine::Ref<engine::Button> clickBtn;
     std::string scene = "Main";
+    // A banner is worth little waiting: the picture's request gives up after this many seconds
+    // without a byte, and after the second limit in all.
+    int stallSeconds = 10;
+    int timeLimitSeconds = 30;
 
     void OnBannerClick(const std::string& json);
 

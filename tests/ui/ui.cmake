@@ -13,3 +13,6 @@ tiles_test(test_ui_screen LABEL ui
 tiles_test(test_ui_frame_alloc LABEL ui
   SOURCES frame_alloc_test.cpp
   DEPS ui)
+tiles_test(test_ui_banner LABEL ui
+  SOURCES banner_test.cpp
+  DEPS ui)
