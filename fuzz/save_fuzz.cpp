@@ -5,8 +5,16 @@
 //
 // The store must never throw. A save it accepts must come back unchanged through its own writing:
 // saved and loaded again, the records are the same.
+//
+// Large inputs: an input that starts with "--big:N\n" holds three parts, PREFIX, UNIT and SUFFIX,
+// separated by lines "--"; the save read is PREFIX, UNIT repeated N times, then SUFFIX (at most a little
+// over the reader's 64 MiB limit). Small mutations then reach nesting tens of thousands deep and files
+// past the size limit.
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,8 +31,16 @@ const std::string FOLDER = "/fuzz-save";
 class MemoryFileSystem : public game::SaveFileSystem {
 public:
     std::map<std::string, std::string> files;
+    // Names taken by something that is not a regular file (a folder).
+    std::set<std::string> folders;
 
     bool Exists(const std::string& path) override { return files.count(path) != 0; }
+    bool Occupied(const std::string& path) override { return files.count(path) != 0 || folders.count(path) != 0; }
+    std::optional<std::uint64_t> FileSize(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second.size();
+    }
     game::FsResult ReadFile(const std::string& path, std::string& bytes) override {
         auto it = files.find(path);
         if (it == files.end()) return game::FsResult::Fail("No such file or directory");
@@ -32,10 +48,16 @@ public:
         return game::FsResult::Ok();
     }
     game::FsResult WriteFile(const std::string& path, std::string_view bytes) override {
+        if (folders.count(path) != 0) return game::FsResult::Fail("Is a directory");
         files[path] = std::string(bytes);
         return game::FsResult::Ok();
     }
     game::FsResult Rename(const std::string& from, const std::string& to) override {
+        if (folders.count(to) != 0) return game::FsResult::Fail("Is a directory");
+        if (folders.erase(from) != 0) {
+            folders.insert(to);
+            return game::FsResult::Ok();
+        }
         auto it = files.find(from);
         if (it == files.end()) return game::FsResult::Fail("No such file or directory");
         std::string bytes = std::move(it->second);
@@ -58,9 +80,10 @@ game::ModelDataBase::Json Records(const game::Models& models) {
     return j;
 }
 
-void LoadAndRoundTrip(const std::map<std::string, std::string>& files) {
+void LoadAndRoundTrip(const std::map<std::string, std::string>& files, const std::set<std::string>& folders = {}) {
     auto fs = std::make_shared<MemoryFileSystem>();
     fs->files = files;
+    fs->folders = folders;
     game::Models models(FOLDER, fs);
     if (!models.LoadFromFile()) return;
     models.GetFirstTimestamp();
@@ -73,11 +96,42 @@ void LoadAndRoundTrip(const std::map<std::string, std::string>& files) {
     fuzz::Require(Records(again) == before, "a written save loads to the same records");
 }
 
+// "--big:N" inputs grow into PREFIX + N × UNIT + SUFFIX; anything else is the save as it is.
+std::string Expand(std::string_view bytes) {
+    constexpr std::string_view tag = "--big:";
+    if (bytes.substr(0, tag.size()) != tag) return std::string(bytes);
+    std::string_view rest = bytes.substr(tag.size());
+    const size_t eol = rest.find('\n');
+    if (eol == std::string_view::npos) return std::string(bytes);
+    unsigned long long count = 0;
+    for (char c : rest.substr(0, eol)) {
+        if (c < '0' || c > '9') return std::string(bytes);
+        count = std::min<unsigned long long>(count * 10 + static_cast<unsigned>(c - '0'), 1ull << 40);
+    }
+    rest.remove_prefix(eol + 1);
+    const size_t a = rest.find("\n--\n");
+    if (a == std::string_view::npos) return std::string(bytes);
+    const size_t b = rest.find("\n--\n", a + 4);
+    if (b == std::string_view::npos) return std::string(bytes);
+    const std::string_view prefix = rest.substr(0, a), unit = rest.substr(a + 4, b - a - 4), suffix = rest.substr(b + 4);
+    // Just past the reader's limit is as far as a test needs to go.
+    const unsigned long long cap = (game::Models::MAX_SAVE_BYTES + 1024) / std::max<size_t>(unit.size(), 1);
+    count = unit.empty() ? 0 : std::min(count, cap);
+    std::string out;
+    out.reserve(prefix.size() + unit.size() * count + suffix.size());
+    out += prefix;
+    for (unsigned long long i = 0; i < count; ++i) out += unit;
+    out += suffix;
+    return out;
+}
+
 void Run(std::string_view bytes) {
-    const std::string save(bytes);
-    LoadAndRoundTrip({{FOLDER + game::Models::SAVE_FILE_NAME, save}});
-    // The backup is read when the main file is damaged.
-    LoadAndRoundTrip({{FOLDER + game::Models::SAVE_FILE_NAME, "{"}, {FOLDER + game::Models::SAVE_FILE_NAME_BAK, save}});
+    const std::string save = Expand(bytes);
+    const std::string mainPath = FOLDER + game::Models::SAVE_FILE_NAME, bakPath = FOLDER + game::Models::SAVE_FILE_NAME_BAK;
+    LoadAndRoundTrip({{mainPath, save}});
+    // The backup is read when the main file is damaged, or when a folder stands in the main file's place.
+    LoadAndRoundTrip({{mainPath, "{"}, {bakPath, save}});
+    LoadAndRoundTrip({{bakPath, save}}, {mainPath, mainPath + ".tmp"});
 }
 
 }  // namespace

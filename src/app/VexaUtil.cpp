@@ -109,10 +109,22 @@ std::string VexaUtil::JsonToFileText(const Json& data, bool encode) {
     return std::string(UTF8_BOM) + text;
 }
 
-VexaUtil::Json VexaUtil::JsonFromFileText(std::string_view text, bool decode) {
+VexaUtil::Json VexaUtil::JsonFromFileText(std::string_view text, bool decode, int maxDepth) {
     if (text.substr(0, UTF8_BOM.size()) == UTF8_BOM) text.remove_prefix(UTF8_BOM.size());
-    if (decode) return Json::parse(AESDecrypt(std::string(text), GetEncodeKey()));
-    return Json::parse(text);
+    std::string plain;
+    if (decode) {
+        plain = AESDecrypt(std::string(text), GetEncodeKey());
+        text = plain;
+    }
+    if (maxDepth <= 0) return Json::parse(text);
+    // The parser reports each array or object it opens with the number of those around it.
+    Json::parser_callback_t limit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= maxDepth)
+            throw std::runtime_error("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
+        return true;
+    };
+    return Json::parse(text, limit);
 }
 
 std::optional<VexaUtil::Json> VexaUtil::LoadJsonFromFile(const std::string& filePath, bool decode) {

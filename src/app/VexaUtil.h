@@ -42,8 +42,9 @@ public:
     // The text a JSON file holds: the byte-order mark and the compact JSON, encrypted first when
     // asked. The save store writes its files through these so the format has one definition.
     static std::string JsonToFileText(const Json& data, bool encode);
-    // Reads such a text (with or without the mark); throws on any failure.
-    static Json JsonFromFileText(std::string_view text, bool decode);
+    // Reads such a text (with or without the mark); throws on any failure. With `maxDepth` above 0, a
+    // text whose arrays and objects nest deeper than that fails too (before it is built).
+    static Json JsonFromFileText(std::string_view text, bool decode, int maxDepth = 0);
 
     static std::optional<Json> LoadJsonFromFile(const std::string& filePath, bool decode);
     // False for no data (null) or an empty text; a failed write throws std::runtime_error.

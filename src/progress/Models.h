@@ -37,6 +37,10 @@ public:
     static inline const std::string SAVE_FILE_NAME_BAK = "/op.d1";
     // The game ships with plain saves; a deployment may switch encryption on (VexaUtil's key).
     static inline bool SAVE_ENCODE = false;
+    // A save file larger than this, or whose JSON nests deeper, is unreadable (kept aside like a
+    // damaged one): a save is some tens of kilobytes and four levels deep.
+    static constexpr std::uint64_t MAX_SAVE_BYTES = 64ull << 20;
+    static constexpr int MAX_SAVE_DEPTH = 64;
 
     // The store, created on first access in the folder set below (else the engine's persistent path).
     static Models& Instance();
@@ -150,6 +154,9 @@ private:
     bool IsUsableSave(const std::string& bytes) const;
     WriteResult WriteAtomic(const std::string& path, const std::string& bytes, std::string& error);
     bool KeepAside(const std::string& path);
+    // Something that is not a regular file (a folder, a pipe, a link to nothing) where a save file
+    // belongs is moved aside like a damaged save; false when it is there and could not be moved.
+    bool ClearNonFile(const std::string& path);
     bool CopyMainToBackup();
     void DefaultNewPlayer();
 

@@ -29,15 +29,30 @@ void LogJsonError(const std::string& path, const std::string& what) {
 }  // namespace
 
 Models::LoadResult Models::TryLoadFile(const std::string& path, std::string& bytes) {
-    if (!fs_->Exists(path)) return LoadResult::Missing;
+    if (!fs_->Exists(path)) {
+        if (!fs_->Occupied(path)) return LoadResult::Missing;
+        LogJsonError(path, "not a regular file");
+        return LoadResult::Unusable;
+    }
+    const std::string tooLarge = "larger than " + std::to_string(MAX_SAVE_BYTES >> 20) + " MiB";
+    // Told from its size when the disk can say it, so an oversized file is never read into memory.
+    if (std::optional<std::uint64_t> size = fs_->FileSize(path); size && *size > MAX_SAVE_BYTES) {
+        LogJsonError(path, tooLarge + " (" + std::to_string(*size) + " bytes)");
+        return LoadResult::Unusable;
+    }
     FsResult r = fs_->ReadFile(path, bytes);
     if (!r.ok) {
         LogJsonError(path, r.error);
         return LoadResult::Unusable;
     }
+    if (bytes.size() > MAX_SAVE_BYTES) {
+        LogJsonError(path, tooLarge + " (" + std::to_string(bytes.size()) + " bytes)");
+        bytes.clear();
+        return LoadResult::Unusable;
+    }
     Json data;
     try {
-        data = VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE);
+        data = VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE, MAX_SAVE_DEPTH);
     } catch (const std::exception& e) {
         LogJsonError(path, e.what());
         return LoadResult::Unusable;
@@ -57,8 +72,9 @@ Models::LoadResult Models::TryLoadFile(const std::string& path, std::string& byt
 
 bool Models::IsUsableSave(const std::string& bytes) const {
     try {
+        if (bytes.size() > MAX_SAVE_BYTES) return false;
         Models scratch(folder_, fs_);
-        scratch.InitWithJson(VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE));
+        scratch.InitWithJson(VexaUtil::JsonFromFileText(bytes, SAVE_ENCODE, MAX_SAVE_DEPTH));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -68,7 +84,7 @@ bool Models::IsUsableSave(const std::string& bytes) const {
 bool Models::KeepAside(const std::string& path) {
     std::string stamp = std::to_string(VexaUtil::GetTimeStamp(false));
     std::string target = path + ".bad-" + stamp;
-    for (int n = 1; fs_->Exists(target); ++n) target = path + ".bad-" + stamp + "-" + std::to_string(n);
+    for (int n = 1; fs_->Occupied(target); ++n) target = path + ".bad-" + stamp + "-" + std::to_string(n);
     FsResult r = Guarded([&] { return fs_->Rename(path, target); });
     if (!r.ok) {
         engine::Log::Error("Unreadable save " + path + " could not be kept aside: " + r.error);
@@ -111,8 +127,17 @@ bool Models::LoadFromFile() {
     return false;
 }
 
+bool Models::ClearNonFile(const std::string& path) {
+    if (fs_->Exists(path) || !fs_->Occupied(path)) return true;
+    return KeepAside(path);
+}
+
 Models::WriteResult Models::WriteAtomic(const std::string& path, const std::string& bytes, std::string& error) {
     const std::string tmp = path + ".tmp";
+    if (!ClearNonFile(tmp) || !ClearNonFile(path)) {
+        error = "something that is not a file is in the place of " + path + " and could not be moved";
+        return WriteResult::Failed;
+    }
     FsResult r = Guarded([&] { return fs_->WriteFile(tmp, bytes); });
     if (r.ok) {
         r = Guarded([&] { return fs_->Rename(tmp, path); });

@@ -1,6 +1,7 @@
 #pragma once
 // The few file operations the save store needs, behind an interface so tests can make any one of
 // them fail (a full disk, a rename refused) and check that nothing saved before is lost.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,12 @@ class SaveFileSystem {
 public:
     virtual ~SaveFileSystem() = default;
 
+    // A regular file (or a link to one) is at the path.
     virtual bool Exists(const std::string& path) = 0;
+    // Anything is at the path: a file, a folder, a link (even a broken one), a pipe.
+    virtual bool Occupied(const std::string& path) { return Exists(path); }
+    // The size of the regular file at the path, when it can be told without reading it.
+    virtual std::optional<std::uint64_t> FileSize(const std::string&) { return std::nullopt; }
     virtual FsResult ReadFile(const std::string& path, std::string& bytes) = 0;
     // Creates or truncates the file, writes every byte and flushes it to the disk before returning.
     virtual FsResult WriteFile(const std::string& path, std::string_view bytes) = 0;
@@ -35,6 +41,8 @@ public:
 class PosixSaveFileSystem : public SaveFileSystem {
 public:
     bool Exists(const std::string& path) override;
+    bool Occupied(const std::string& path) override;
+    std::optional<std::uint64_t> FileSize(const std::string& path) override;
     FsResult ReadFile(const std::string& path, std::string& bytes) override;
     FsResult WriteFile(const std::string& path, std::string_view bytes) override;
     FsResult Rename(const std::string& from, const std::string& to) override;
