@@ -8,4 +8,5 @@ tiles_test(test_battle_runtime LABEL battle
     ${CMAKE_CURRENT_LIST_DIR}/runtime_battle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_play_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_audio_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_timing_test.cpp
   DEPS battle)
