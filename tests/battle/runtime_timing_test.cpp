@@ -86,6 +86,7 @@ TEST(BattleTiming, PressesBetweenFramesAreGradedAtTheirOwnMoments) {
         double audioOffsetMs;
         double pressLateMs;  // how long after the note the finger goes down
         double wantLateMs;   // how late the judge must find it
+        TouchJudgeQuality want = TouchJudgeQuality::Perfect;
     };
     const Case cases[] = {
         {"30 fps", 1.0 / 30.0, false, 0, 0, 0},
@@ -97,6 +98,10 @@ TEST(BattleTiming, PressesBetweenFramesAreGradedAtTheirOwnMoments) {
         {"audio offset +30, heard 30 ms late", 1.0 / 60.0, false, 30, 30, 0},
         {"audio offset -20, heard 20 ms early", 1.0 / 50.0, false, -20, -20, 0},
         {"audio offset +30 on presses on the sound", 1.0 / 60.0, false, 30, 0, -30},
+        // The windows (40 ms Perfect, 70 ms Great) hold their edges.
+        {"exactly 40 ms late", 1.0 / 60.0, false, 0, 40, 40, TouchJudgeQuality::Perfect},
+        {"exactly 40 ms early", 1.0 / 144.0, false, 0, -40, -40, TouchJudgeQuality::Perfect},
+        {"41 ms late", 1.0 / 60.0, false, 0, 41, 41, TouchJudgeQuality::Great},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +123,7 @@ TEST(BattleTiming, PressesBetweenFramesAreGradedAtTheirOwnMoments) {
         ASSERT_EQ(t.presses.size(), 8u) << "state " << BattleStateName(t.battle.state());
         for (const BattleJudgedPress& p : t.presses) {
             EXPECT_NEAR(t.LateMs(p), c.wantLateMs, 0.05) << "tile " << p.nodeId;
-            EXPECT_EQ(p.quality, TouchJudgeQuality::Perfect) << "tile " << p.nodeId;
+            EXPECT_EQ(p.quality, c.want) << "tile " << p.nodeId;
         }
     }
 }

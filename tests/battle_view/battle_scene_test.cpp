@@ -125,7 +125,7 @@ TEST_F(BattleSceneTest, ServicesHandOutTheGamesParts) {
     const std::vector<ScoreJudgeRow> rows = services.ScoreJudgeRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].id, 1);
-    EXPECT_FLOAT_EQ(rows[0].threshold, 0.055f);
+    EXPECT_FLOAT_EQ(rows[0].threshold, 0.040f);
     EXPECT_LT(services.BatteryLevel(), 0.0f) << "a desktop reports no battery";
     // The controller's quality level is the process-wide step.
     services.QualitySetter()->SetLevel(2);
