@@ -116,12 +116,15 @@ TEST_F(BattleWindowTest, MedalBarFollowsTheDataMonitor) {
     const float min = bar->processRectMin;
     EXPECT_FLOAT_EQ(bar->processBarLength, 600 - min);
     EXPECT_FLOAT_EQ(bar->processRect->rect().width, min);
-    const float step = bar->processBarLength / 3;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ(bar->medalAnims[i]->rectTransform()->anchoredPosition.x, step * (i + 1) + min);
+    ASSERT_EQ(bar->medalAnims.size(), 6u) << "three stars, then three crowns";
+    const float step = bar->processBarLength / 6;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(bar->medalAnims[i]->rectTransform()->anchoredPosition.x, step * static_cast<float>(i + 1) + min);
     auto& monitor = game::DataMonitorCenter::Instance();
+    // The end of the first pass (medal value 3 of 6): the fill reaches the third star, no further.
     monitor.Set("BattleMedalPercent", 0.5f);
     EXPECT_FLOAT_EQ(bar->processRect->rect().width, min + 0.5f * bar->processBarLength);
+    EXPECT_FLOAT_EQ(bar->processRect->rect().width, bar->medalAnims[2]->rectTransform()->anchoredPosition.x);
     monitor.Set("BattleMedalPercent", 3.0f);
     EXPECT_FLOAT_EQ(bar->processRect->rect().width, min + bar->processBarLength);
     monitor.Set("BattleMedalPercent", 1);  // an int: ignored
@@ -165,6 +168,26 @@ TEST_F(BattleWindowTest, ScoreComboAndJudgement) {
         EXPECT_TRUE(s->judgeImg->gameObject()->activeSelf());
         for (size_t i = 0; i < s->judgeEffects.size(); ++i) EXPECT_EQ(s->judgeEffects[i]->isPlaying(), i == k);
     }
+}
+
+TEST_F(BattleWindowTest, HitParticlesStayUnderTheTopBar) {
+    Open<game::BattleUI>("BattleUI");
+    auto* s = Open<game::BattleScoreUI>("BattleScoreUI");
+    s->SetTouchJudgeImage(1);
+    Step(5);
+    const auto& commands = backend->presented().commands;
+    int top = -1, lastParticle = -1, particles = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const std::string& path = commands[i].objectPath;
+        if (path == "BattleUI/Top") top = static_cast<int>(i);
+        if (path.find("FxPerfect") != std::string::npos) {
+            lastParticle = static_cast<int>(i);
+            ++particles;
+        }
+    }
+    ASSERT_GE(top, 0) << "no top bar drawn";
+    ASSERT_GT(particles, 0) << "no hit particles drawn";
+    EXPECT_LT(lastParticle, top) << "a hit's particles are drawn over the star bar";
 }
 
 TEST_F(BattleWindowTest, ReviveCountdownTapsAndGivingUp) {

@@ -285,7 +285,8 @@ def battle_start_ui():
                 obj("ScoreTxt", at(90, 0, 160, 40), [text("0", 30, ML, GOLD)])]),
             obj("UnlockTip", at(0, -135, 580, 40), [text("A video plays before each start until 3 crowns", 22,
                                                         MC, GOLD)], active=False)]),
-        obj("Hint", at(0, -380, 640, 50), [text("Tap the first tile to start", 32),
+        # Below the judge line (about 0.2 of the height from the bottom), so the line never runs through it.
+        obj("Hint", at(0, -530, 640, 50), [text("Tap the first tile to start", 32),
                                            comp("AlphaTween", autoStart=True, loop=True, pingPang=True,
                                                 duration=0.8, **{"from": 1, "to": 0.35})]),
     ], medalSetter="Card/Medals", songTxt="Card/SongTxt", musicianTxt="Card/MusicianTxt",
@@ -293,6 +294,9 @@ def battle_start_ui():
 
 
 def medal_icon(i):
+    # Three stars for the first pass, then a crown for each of the next three passes' thirds: the icons
+    # stand where the bar's fill (medal value / 6) reaches them.
+    kind = "crown" if i >= 3 else "star"
     pop = {"name": "got", "length": 0.35, "tracks": [
         {"path": "On", "property": "active", "keys": [[0, 1], [0.35, 1]]},
         {"path": "On", "property": "scale", "keys": [[0, 1.8], [0.35, 1]]},
@@ -308,20 +312,20 @@ def medal_icon(i):
                      {"from": "got", "to": "relive", "conditions": [{"parameter": "relive", "mode": "if"}]},
                      {"from": "relive", "to": "got", "conditions": [{"parameter": "relive", "mode": "ifNot"}]}])
     return obj("Medal%d" % i, at(0, 0, 52, 52, (0, 0.5)), [anim], [
-        obj("Off", stretch(), [image("star_empty")]),
-        obj("On", stretch(), [image("star_full")], active=False)])
+        obj("Off", stretch(), [image(kind + "_empty")]),
+        obj("On", stretch(), [image(kind + "_full")], active=False)])
 
 
 def battle_ui():
     flash_states = []
-    for m in (1, 2, 3):
+    for m in range(1, 7):
         flash_states.append({"name": "anim_battleui_medal_warning%d" % m, "clip": {
             "name": "flash%d" % m, "length": 1.2, "tracks": [
                 {"path": "Star%d" % m, "property": "active", "keys": [[0, 1], [1.19, 1], [1.2, 0]]},
                 {"path": "Star%d" % m, "property": "alpha", "keys": [[0, 0], [0.15, 1], [0.9, 1], [1.2, 0]]},
                 {"path": "Star%d" % m, "property": "scale", "keys": [[0, 1.4], [0.2, 1]]}]}})
     flash_states.insert(0, {"name": "idle", "clip": {"name": "idle", "length": 0.1, "tracks": []}})
-    labels = {1: "1 STAR!", 2: "2 STARS!", 3: "3 STARS!"}
+    labels = {1: "1 STAR!", 2: "2 STARS!", 3: "3 STARS!", 4: "1 CROWN!", 5: "2 CROWNS!", 6: "3 CROWNS!"}
     endless_curve = {"keys": [[0, 0], [0.12, 1], [0.85, 1], [1, 0]]}
     return window("BattleUI", "BattleUI", 10, [
         obj("Top", at(0, 0, 720, 150, (0.5, 1), (0.5, 1)), [image("battle_top")]),
@@ -329,21 +333,22 @@ def battle_ui():
                                                   comp("AlphaTween", duration=0.4, pingPang=True, loop=True,
                                                        delay=0.2, **{"from": 1, "to": 0.35})], [
             obj("Fill", at(0, 0, 600, 20, (0, 0.5), (0, 0.5)), [image("bar_small_fill")]),
-            obj("Medals", at(0, 0, 10, 52, (0, 0.5), (0, 0.5)), [], [medal_icon(i) for i in range(3)])]),
+            obj("Medals", at(0, 0, 10, 52, (0, 0.5), (0, 0.5)), [], [medal_icon(i) for i in range(6)])]),
         obj("MedalWarning", at(0, 380, 600, 80), [comp("Animator", defaultState="idle", states=flash_states)],
-            [obj("Star%d" % m, stretch(), [text(labels[m], 56, MC, GOLD)], active=False) for m in (1, 2, 3)]),
+            [obj("Star%d" % m, stretch(), [text(labels[m], 56, MC, GOLD)], active=False) for m in range(1, 7)]),
         obj("EndlessTip", at(0, 260, 640, 70), [text("Endless! Faster and faster…", 40, MC, "#5CF2FFFF"),
                                                 comp("AlphaTween", duration=2.5, startForce0=True, curve=endless_curve,
                                                      **{"from": 0, "to": 1})]),
     ], processRect="Bar/Fill", processRectMin=20, reliveTween="Bar",
-        medalAnims=["Bar/Medals/Medal%d" % i for i in range(3)], endlessTip="EndlessTip", medalWarning="MedalWarning")
+        medalAnims=["Bar/Medals/Medal%d" % i for i in range(6)], endlessTip="EndlessTip", medalWarning="MedalWarning")
 
 
 def battle_score_ui():
     pop = lambda: comp("ScaleTween", duration=0.15, **{"from": [1.3, 1.3, 1], "to": [1, 1, 1]})
     effects = []
     for name, col in (("Perfect", "#FFE15AFF"), ("Great", "#7CFFB2FF"), ("Good", "#7FD8FFFF"), ("NotBad", "#E3C8FFFF")):
-        effects.append(obj("Fx" + name, at(0, 0, 10, 10), [comp(
+        # Their own canvas below the battle bar's (10): a burst that flies up passes under the star bar.
+        effects.append(obj("Fx" + name, at(0, 0, 10, 10), [canvas(9, True), comp(
             "ParticleSystem", playOnAwake=False, looping=False, duration=0.3, startLifetime=0.5, startSpeed=420,
             startSize=14, endSize=2, endAlpha=0, startColor=col, maxParticles=40, shape="circle", radius=20,
             bursts=[{"time": 0, "count": 24}], rateOverTime=0, gravity=0)]))
