@@ -198,7 +198,10 @@ TEST(BattleTiming, AfterARevivesSlowDownTheFieldRejoinsTheMusicWithinASecond) {
     queue.AddCmd(queue.Factory().CreateReliveCmd({}, 0.0f, BattleCmdLevel::Normal));
     ASSERT_TRUE(t.battle.RunUntilState(BattleState::ReStart, 5));
     const float restartHead = static_cast<float>(t.battle.run().headLineBeatDiv);
-    t.battle.Tap(1, HeadlessBattle::Pixel(0, 0.2f + 0.5f / t.battle.run().displayLength));
+    // A lane key presses at the judge line, where the waiting tile's start is.
+    const double now = t.battle.engine->backend().RealTime();
+    t.battle.backend->LaneKeyAt(now, 0, true);
+    t.battle.backend->LaneKeyAt(now + 0.03, 0, false);
     ASSERT_TRUE(t.battle.RunUntilState(BattleState::Run, 5));
     EXPECT_NEAR(t.FieldMinusMusicMs(), 0.0, 0.05) << "on the music when the start tile is pressed";
     EXPECT_NEAR(t.battle.run().headLineBeatDiv, restartHead, 1e-4) << "and the field did not jump";
