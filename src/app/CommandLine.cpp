@@ -123,6 +123,8 @@ Subcommands:
                the lanes `tiles chart --seed S` gives; --fps F (default 60) or --frame-times MIN:MAX
                (ms, jittered from the seed); --stall MS@SECONDS stops the audio device for MS at
                SECONDS of the first pass (repeatable); --audio-offset MS as the player's setting.
+               --window plays in the window with sound (its own frame pacing: --fps, --frame-times
+               and --stall are for headless runs, and scripted presses arrive as lane keys).
 )";
 }
 
