@@ -34,10 +34,18 @@ protected:
     void Awake() override {
         if (!s_instance) {
             s_instance = engine::Ref<T>(static_cast<T*>(this));
-            // When the application quits the stored instance is cleared.
-            if (auto* e = engine::Engine::Current()) e->AddQuitListener([] { s_instance.reset(); });
+            // When the application quits the stored instance is cleared. The listener belongs to this
+            // registration and goes with it, so a singleton made once per battle leaves none behind.
+            if (auto* e = engine::Engine::Current()) {
+                quitEngine_ = e;
+                quitListener_ = e->AddQuitListener([] { s_instance.reset(); });
+            }
             InitSingleton();
         }
+    }
+    void OnDestroy() override {
+        if (quitEngine_ && quitEngine_ == engine::Engine::Current()) quitEngine_->RemoveQuitListener(quitListener_);
+        quitEngine_ = nullptr;
     }
 
 private:
@@ -50,6 +58,8 @@ private:
         return go->template AddComponent<T>();
     }
     static inline engine::Ref<T> s_instance;
+    engine::Engine* quitEngine_ = nullptr;
+    int quitListener_ = 0;
 };
 
 }  // namespace game

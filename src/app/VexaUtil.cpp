@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/sdk/AndroidSettings.h"
 #include "engine/system/Paths.h"
 
 namespace game {
@@ -21,8 +23,23 @@ namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
+// The deployment's key: the environment variable "TILES_ENCODE_KEY", else the setting "ENCODE_KEY" of
+// the streaming assets' settings.json, else the built-in default. A key that is not 16 bytes could
+// not encrypt anything; it is reported and the default is used.
+std::string ConfiguredEncodeKey() {
+    std::string key;
+    if (const char* env = std::getenv("TILES_ENCODE_KEY"); env && *env) key = env;
+    else key = engine::AndroidSettings::GetString("ENCODE_KEY");
+    if (key.empty()) return VexaUtil::DEFAULT_ENCODE_KEY;
+    if (key.size() != 16) {
+        engine::Log::Error("ENCODE_KEY must be 16 ASCII characters; the built-in key is used");
+        return VexaUtil::DEFAULT_ENCODE_KEY;
+    }
+    return key;
+}
+
 std::string& EncodeKeySetting() {
-    static std::string key = VexaUtil::DEFAULT_ENCODE_KEY;
+    static std::string key = ConfiguredEncodeKey();
     return key;
 }
 
@@ -93,6 +110,7 @@ std::string AesCbc(const std::string& input, const std::string& key, bool encryp
 
 const std::string& VexaUtil::GetEncodeKey() { return EncodeKeySetting(); }
 void VexaUtil::SetEncodeKey(std::string key) { EncodeKeySetting() = std::move(key); }
+void VexaUtil::ReloadEncodeKey() { EncodeKeySetting() = ConfiguredEncodeKey(); }
 
 std::string VexaUtil::AESEncrypt(const std::string& Data, const std::string& Key) {
     return Base64Encode(AesCbc(Data, Key, true));

@@ -28,10 +28,13 @@ public:
 
     // The key the JSON file operations use when encryption is asked for: 16 ASCII characters whose
     // bytes are the AES-128 key. It is a deployment setting; every build that reads a file must use
-    // the key that wrote it.
+    // the key that wrote it. Read on first use from the environment variable "TILES_ENCODE_KEY", else
+    // the setting "ENCODE_KEY" (content/StreamingAssets/settings.json), else this default.
     static constexpr const char* DEFAULT_ENCODE_KEY = "Kq7#mWz2Lr9!Hd4x";
     static const std::string& GetEncodeKey();
     static void SetEncodeKey(std::string key);
+    // Reads the configured key again (after the environment or the settings changed).
+    static void ReloadEncodeKey();
 
     // AES-128-CBC with PKCS7 padding; the key's bytes are also the IV. The cipher text is standard
     // Base64. Both throw std::runtime_error on failure (key not 16 bytes, bad Base64, wrong key, bad

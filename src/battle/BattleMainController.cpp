@@ -95,6 +95,7 @@ void BattleMainController::Create() {
 }
 
 void BattleMainController::OnDestroy() {
+    InnerMonoSingleton<BattleMainController>::OnDestroy();
     if (processHandler) DataMonitorCenter::Instance().Unregister("BattleProcess", processHandler);
     if (pauseHandle && ApplicationStateChecker::HasInstance()) {
         if (ApplicationStateChecker* checker = ApplicationStateChecker::Instance()) checker->funcOnAppPauseChange.Remove(pauseHandle);

@@ -62,7 +62,10 @@ void BgQualitySetter::RestoreQuality() {
     p.SetResolution(beforeWidth, beforeHeight, true);
 }
 
-void BgQualitySetter::OnDestroy() { RestoreQuality(); }
+void BgQualitySetter::OnDestroy() {
+    InnerMonoSingleton<BgQualitySetter>::OnDestroy();
+    RestoreQuality();
+}
 
 void BgQualitySetter::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&) {
     levelConfigs.clear();

@@ -9,6 +9,7 @@
 
 #include "app/VexaUtil.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/AndroidSettings.h"
 
 namespace {
 
@@ -110,6 +111,35 @@ TEST(VexaUtilJsonFile, EncryptedFilesUseTheConfiguredKey) {
     VexaUtil::SetEncodeKey(VexaUtil::DEFAULT_ENCODE_KEY);
     engine::LogCapture cap;
     EXPECT_FALSE(VexaUtil::LoadJsonFromFile(p, true).has_value());  // another key cannot read it
+}
+
+// The key is a deployment setting: the environment first, then settings.json, then the default; the
+// shipped settings carry the default.
+TEST(VexaUtilJsonFile, EncodeKeyComesFromTheEnvironmentOrTheSettings) {
+    TempDir dir;
+    const std::string settings = dir.File("settings.json");
+    std::ofstream(settings) << R"({"ENCODE_KEY": "SettingsKey12345"})";
+    engine::AndroidSettings::SetPathForTests(settings);
+    ::unsetenv("TILES_ENCODE_KEY");
+    VexaUtil::ReloadEncodeKey();
+    EXPECT_EQ(VexaUtil::GetEncodeKey(), "SettingsKey12345");
+    ::setenv("TILES_ENCODE_KEY", "EnvironmentKey16", 1);
+    VexaUtil::ReloadEncodeKey();
+    EXPECT_EQ(VexaUtil::GetEncodeKey(), "EnvironmentKey16");
+    {
+        ::setenv("TILES_ENCODE_KEY", "short", 1);
+        engine::LogCapture cap;
+        VexaUtil::ReloadEncodeKey();
+        EXPECT_EQ(VexaUtil::GetEncodeKey(), VexaUtil::DEFAULT_ENCODE_KEY);
+        EXPECT_TRUE(cap.ContainsSubstring("ENCODE_KEY must be 16"));
+    }
+    ::unsetenv("TILES_ENCODE_KEY");
+    engine::AndroidSettings::SetPathForTests(TILES_SOURCE_DIR "/content/StreamingAssets/settings.json");
+    VexaUtil::ReloadEncodeKey();
+    EXPECT_EQ(VexaUtil::GetEncodeKey(), VexaUtil::DEFAULT_ENCODE_KEY);
+    EXPECT_EQ(engine::AndroidSettings::GetString("ENCODE_KEY"), VexaUtil::DEFAULT_ENCODE_KEY);
+    engine::AndroidSettings::SetPathForTests("");
+    VexaUtil::SetEncodeKey(VexaUtil::DEFAULT_ENCODE_KEY);
 }
 
 TEST(VexaUtilJsonFile, SaveOfNoDataWritesNothing) {

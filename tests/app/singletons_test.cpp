@@ -93,6 +93,22 @@ TEST_F(MonoSingletonTest, CreatedWhenMissingAndNullWhileQuitting) {
     EXPECT_EQ(Watcher::Instance(), nullptr);
 }
 
+// One registration at a time holds a quit listener: a singleton made and destroyed once per battle
+// leaves none behind, and the one alive still clears itself when the application quits.
+TEST_F(MonoSingletonTest, EachRegistrationTakesItsQuitListenerWithIt) {
+    const size_t before = eng->QuitListenerCount();
+    for (int battle = 0; battle < 5; ++battle) {
+        Watcher* w = Watcher::Instance();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(eng->QuitListenerCount(), before + 1) << "battle " << battle;
+        engine::Object::DestroyImmediate(w->gameObject());
+    }
+    EXPECT_EQ(eng->QuitListenerCount(), before);
+    ASSERT_NE(Watcher::Instance(), nullptr);
+    eng->RaiseQuit();
+    EXPECT_FALSE(Watcher::HasInstance());
+}
+
 TEST_F(MonoSingletonTest, ApplicationStateCheckerRelaysFocusAndPause) {
     auto* checker = ApplicationStateChecker::Instance();
     ASSERT_NE(checker, nullptr);

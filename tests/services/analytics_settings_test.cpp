@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "services/ServicesTestUtil.h"
@@ -128,6 +130,29 @@ TEST_F(AnalyticsSettingsTest, EventsBeforeInitAreDropped) {
     stats.Report_EventInternalPushShow("Late");
     EXPECT_EQ(Names(ReadEvents(engine::UsageAnalyticsSdk::filePath())), std::vector<std::string>{"cpBannerLateShow"});
     EXPECT_EQ(Names(ReadEvents(engine::AttributionSdk::filePath())), std::vector<std::string>{"cpBannerLateShow"});
+}
+
+}  // namespace
+
+namespace {
+
+// An event file never grows past its limit: the full file becomes the one older file (".1",
+// replacing the one before), and the newest events are always in the current file.
+TEST_F(AnalyticsSettingsTest, EventFilesRotateKeepingOneOlderFile) {
+    engine::AnalyticsEventFile file("events.jsonl", 300);
+    for (int i = 0; i < 40; ++i) file.Append("Event_" + std::to_string(i), {{"n", std::to_string(i)}});
+    ASSERT_TRUE(std::filesystem::exists(file.olderPath()));
+    EXPECT_LE(std::filesystem::file_size(file.path()), 300u);
+    EXPECT_LE(std::filesystem::file_size(file.olderPath()), 300u);
+    EXPECT_FALSE(std::filesystem::exists(file.path() + ".2"));
+    std::ifstream current(file.path());
+    std::string last, line;
+    while (std::getline(current, line)) last = line;
+    EXPECT_NE(last.find("\"Event_39\""), std::string::npos);
+    std::ifstream older(file.olderPath());
+    std::getline(older, line);
+    EXPECT_EQ(line.find("\"Event_0\""), std::string::npos) << "the oldest events were dropped";
+    EXPECT_EQ(engine::AnalyticsEventFile::MAX_FILE_BYTES, 10u << 20);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ public:
     // Listeners for application events that are not components (services).
     int AddQuitListener(std::function<void()> fn);
     void RemoveQuitListener(int id);
+    size_t QuitListenerCount() const { return quitListeners_.size(); }
 
     // --- time ---
     float time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0, timeScale = 1;

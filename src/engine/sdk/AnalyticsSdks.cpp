@@ -1,6 +1,7 @@
 #include "engine/sdk/AnalyticsSdks.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -52,6 +53,9 @@ void AnalyticsEventFile::Append(const std::string& eventId, const AnalyticsParam
     // Texts that are not UTF-8 are written with replacement characters rather than refused.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     Paths::EnsurePersistentDataPath();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path(), ec);
+    if (!ec && size > 0 && size + text.size() + 1 > maxBytes_) std::filesystem::rename(path(), olderPath(), ec);
     std::ofstream out(path(), std::ios::binary | std::ios::app);
     if (out) out << text << '\n';
     if (!out && !warned_) {

@@ -9,6 +9,7 @@
 // ("ATTRIBUTION_SDK_ENABLED", "USAGE_SDK_ENABLED"; absent means not present). Like the phone SDKs,
 // neither records anything before it has been given its keys: the attribution tracker after Start, the
 // usage collector after Init and StartSession.
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,16 +20,23 @@ namespace engine {
 using AnalyticsParams = nlohmann::ordered_map<std::string, std::string>;
 
 // Appends one event line to a file of the persistent folder; a failed write is logged once per sink
-// and otherwise ignored (analytics must never disturb the game).
+// and otherwise ignored (analytics must never disturb the game). A file that would grow past
+// `maxBytes` (10 MiB) is first renamed to its name with ".1" (replacing the older one there), so each
+// sink keeps at most its current file and one older file.
 class AnalyticsEventFile {
 public:
-    explicit AnalyticsEventFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 10u << 20;
+
+    explicit AnalyticsEventFile(std::string fileName, std::uintmax_t maxBytes = MAX_FILE_BYTES)
+        : fileName_(std::move(fileName)), maxBytes_(maxBytes) {}
     std::string path() const;
+    std::string olderPath() const { return path() + ".1"; }
     void Append(const std::string& eventId, const AnalyticsParams& params);
     void ResetForTests() { warned_ = false; }
 
 private:
     std::string fileName_;
+    std::uintmax_t maxBytes_;
     bool warned_ = false;
 };
 
