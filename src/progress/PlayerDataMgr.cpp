@@ -51,7 +51,7 @@ void PlayerDataMgr::Update() {
     if (!saveWarned_ && ui_) {
         if (std::string error = store.SaveError(); !error.empty()) {
             saveWarned_ = true;
-            ui_->OpenWarning("Progress cannot be saved: " + error, nullptr);
+            ui_->OpenLastingWarning("Progress cannot be saved: " + error);
         }
     }
 }

@@ -19,6 +19,8 @@ public:
     virtual void OpenBattleLoading(std::function<void()> entryStep) = 0;
     // "WarningUI" with a text; `onClose` runs when the player closes it.
     virtual void OpenWarning(const std::string& text, std::function<void()> onClose) = 0;
+    // A warning that outlives scene loads until the player closes it (nothing to do but read it).
+    virtual void OpenLastingWarning(const std::string& text) { OpenWarning(text, nullptr); }
 };
 
 class ISongDownloadCheck {

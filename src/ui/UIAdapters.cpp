@@ -43,6 +43,10 @@ void UIPlayerFlow::OpenWarning(const std::string& text, std::function<void()> on
     if (UIMgr* ui = UIMgr::singleton()) ui->Open("WarningUI", WarningUI::DataClass{text, std::move(onClose)});
 }
 
+void UIPlayerFlow::OpenLastingWarning(const std::string& text) {
+    if (UIMgr* ui = UIMgr::singleton()) ui->Open("WarningUI", WarningUI::DataClass{text, nullptr}, lastingRoot);
+}
+
 void UIBattleWindows::Open(const std::string& name) {
     if (UIMgr* ui = UIMgr::singleton()) ui->Open(name);
 }

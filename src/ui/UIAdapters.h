@@ -9,6 +9,10 @@
 #include "progress/PlayerFlowPorts.h"
 #include "ui/BattleEndUI.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
 
 // For GameMain::SetWindows: the per-frame step, windows by name, and the login bar.
@@ -27,6 +31,9 @@ public:
     void CloseResLoading() override;
     void OpenBattleLoading(std::function<void()> entryStep) override;
     void OpenWarning(const std::string& text, std::function<void()> onClose) override;
+    void OpenLastingWarning(const std::string& text) override;
+    // Where lasting warnings are placed: an object kept across scene loads (the root's).
+    engine::Transform* lastingRoot = nullptr;
 };
 
 // For the battle's IBattleServices::Windows: the windows the commands open, close and tell. The

@@ -270,4 +270,21 @@ TEST_F(AdapterTest, BackKeyOnTheWarningRunsItsCloseActionOnce) {
     EXPECT_FALSE(ui->Find("WarningUI") && ui->Find("WarningUI")->HasOpen());
 }
 
+TEST_F(AdapterTest, ALastingWarningOutlivesTheSceneItOpenedIn) {
+    engine::GameObject* keeper = engine::GameObject::Create("Root");
+    keeper->DontDestroyOnLoad();
+    game::UIPlayerFlow flow;
+    flow.lastingRoot = &keeper->transform();
+    flow.OpenLastingWarning("Progress cannot be saved: disk full");
+    flow.OpenWarning("Could not download song!", [] {});
+    engine::SceneManager::RegisterScene("Elsewhere", [](engine::Scene&) {});
+    engine::SceneManager::LoadSceneAsync("Elsewhere");
+    Step(3);
+    ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "Elsewhere");
+    auto* lasting = ui->FindUIObject<game::WarningUI>("WarningUI");
+    ASSERT_NE(lasting, nullptr) << "the save warning went with the scene";
+    EXPECT_EQ(lasting->warningTxt->text(), "Progress cannot be saved: disk full");
+    EXPECT_EQ(ui->Finds("WarningUI").size(), 1u) << "the other warning belonged to the scene";
+}
+
 }  // namespace

@@ -105,6 +105,8 @@ void GameMain::HotFixInit() {
     // The real windows, version check and song downloads; tests may put their own in before Start.
     rootWindows_ = std::make_unique<UIRootWindows>();
     playerFlow_ = std::make_unique<UIPlayerFlow>();
+    // A warning about saving must not vanish with the scene it opened in.
+    playerFlow_->lastingRoot = &transform();
     songDownloads_ = std::make_unique<SongDownloadCheck>();
     windows_ = rootWindows_.get();
     auto& ui = UiServices::Defaults();
