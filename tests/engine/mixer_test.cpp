@@ -2,11 +2,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Mixer.h"
+
+// Counts the allocations this thread makes while `t_counting` is set: the sound thread's callback must
+// make none.
+namespace {
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+}  // namespace
+void* operator new(std::size_t n) {
+    if (t_counting) ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The pair above and below is malloc and free; GCC cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -208,6 +228,69 @@ TEST_F(MixerTest, PositionGlidesBetweenCallbacks) {
     EXPECT_DOUBLE_EQ(m.ReadPosition(*v, 3 * block), 100.0);
 }
 
+TEST_F(MixerTest, TheHeardPositionLagsTheMixedOneByTheDeviceQueue) {
+    // Callbacks every block; the device holds one more block before the one just mixed. A voice started
+    // at 0 is heard from `queue` on: at time t the ear is at (t - queue) × rate, between callbacks too.
+    engine::Mixer m(RATE, 2);
+    const double block = static_cast<double>(BLOCK) / RATE;
+    m.SetDeviceQueue(block);
+    auto v = PlayingVoice(MonoClip(RATE * 2, RATE, [](int) { return 0.0f; }));
+    for (int b = 0; b < 6; ++b) {
+        double now = b * block;
+        MixBlock(m, {v}, now);
+        for (double f : {0.0, 0.5, 0.99}) {
+            double t = now + f * block;
+            EXPECT_NEAR(m.ReadPosition(*v, t), std::max(0.0, (t - block) * RATE), 1e-6) << "block " << b << " at " << f;
+        }
+    }
+}
+
+TEST_F(MixerTest, TheCallbackMixesThePublishedSetWithoutAllocating) {
+    std::vector<std::shared_ptr<engine::Voice>> voices;
+    for (int i = 0; i < 8; ++i) {
+        voices.push_back(PlayingVoice(MonoClip(RATE, RATE, [](int) { return 0.01f; }), 1.0f + 0.1f * i, i % 2 == 0));
+        engine::AudioSystem::Add(voices.back());
+    }
+    engine::Mixer m(RATE, 2);
+    std::vector<float> out(BLOCK * 2);
+    m.Mix(out.data(), BLOCK);  // the first call may set up the clock
+    t_allocations = 0;
+    t_counting = true;
+    for (int b = 0; b < 20; ++b) m.Mix(out.data(), BLOCK);
+    t_counting = false;
+    EXPECT_EQ(t_allocations, 0);
+    EXPECT_NEAR(out[100], 0.08f, 1e-5f) << "all eight voices sound";
+    EXPECT_DOUBLE_EQ(voices[0]->position.load(), 21.0 * BLOCK);
+    for (auto& v : voices) engine::AudioSystem::Remove(v.get());
+}
+
+TEST_F(MixerTest, AClipStaysAliveUntilTheSoundThreadLetsGo) {
+    auto clip = MonoClip(RATE, RATE, [](int) { return 0.25f; });
+    std::weak_ptr<engine::AudioClip> watch = clip;
+    auto v = PlayingVoice(std::move(clip));
+    std::weak_ptr<engine::Voice> watchVoice = v;
+    engine::AudioSystem::Add(v);
+    {
+        // The sound thread holds the set while the game drops the voice and its clip.
+        engine::AudioSystem::Lease lease;
+        engine::AudioSystem::Remove(v.get());
+        v.reset();
+        engine::AudioSystem::Collect();
+        ASSERT_FALSE(watch.expired()) << "freed under the sound thread";
+        ASSERT_EQ(lease.snapshot().entries.size(), 1u);
+        EXPECT_EQ(lease.snapshot().entries[0].clip->data[10], 0.25f);
+        EXPECT_FALSE(watchVoice.expired());
+    }
+    {
+        // The next callback takes the set without it.
+        engine::AudioSystem::Lease lease;
+        EXPECT_TRUE(lease.snapshot().entries.empty());
+    }
+    engine::AudioSystem::Collect();
+    EXPECT_TRUE(watch.expired()) << "the game frees what the sound thread let go of";
+    EXPECT_TRUE(watchVoice.expired());
+}
+
 TEST_F(MixerTest, InstalledMixerFeedsAudioSourcePositions) {
     {
         engine::Mixer m(RATE, 2);
@@ -221,6 +304,19 @@ TEST_F(MixerTest, InstalledMixerFeedsAudioSourcePositions) {
     v->position = 42;
     v->publishedAt = 1e9;
     EXPECT_DOUBLE_EQ(engine::AudioSystem::ReadPosition(*v), 42.0) << "the reader goes with its mixer";
+}
+
+TEST_F(MixerTest, AFrameReadsEveryPositionAtItsOwnMoment) {
+    engine::Mixer m(RATE, 2);
+    m.Install();
+    auto v = PlayingVoice(MonoClip(RATE * 4, RATE, [](int) { return 0.0f; }));
+    const double t0 = 100.0, block = static_cast<double>(BLOCK) / RATE;
+    for (int b = 0; b < 4; ++b) MixBlock(m, {v}, t0 + b * block);
+    engine::Mixer::SetFrameClock(t0 + 3.25 * block);
+    EXPECT_NEAR(engine::AudioSystem::ReadPosition(*v), 3.25 * BLOCK, 1e-6);
+    engine::Mixer::SetFrameClock(t0 + 3.75 * block);
+    EXPECT_NEAR(engine::AudioSystem::ReadPosition(*v), 3.75 * BLOCK, 1e-6);
+    engine::Mixer::SetFrameClock(-1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "EngineFixture.h"
+#include "engine/audio/PlayerOffsets.h"
 #include "engine/core/Random.h"
 #include "engine/system/Device.h"
 #include "engine/system/Paths.h"
@@ -48,6 +50,31 @@ TEST_F(SystemTest, PreferencesPersistAcrossReloads) {
     EXPECT_EQ(Preferences::GetString("name"), "x");
     EXPECT_EQ(Preferences::GetInt("missing", 7), 7);
     EXPECT_FALSE(Preferences::HasKey("missing"));
+}
+
+TEST_F(SystemTest, PlayerOffsetsComeFromTheCurrentDataFolderAndStayInRange) {
+    // Two profiles: the offsets follow the folder the preferences are read from.
+    auto other = dataDir / "other";
+    std::filesystem::create_directories(other);
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / "preferences.json") << R"({"AudioOffsetMs": 25.5, "VisualOffsetMs": -12})";
+    std::ofstream(other / "preferences.json") << R"({"AudioOffsetMs": 900, "VisualOffsetMs": -301})";
+    Preferences::Reload();
+    PlayerOffsets::Load();
+    EXPECT_DOUBLE_EQ(PlayerOffsets::audioMs(), 25.5);
+    EXPECT_DOUBLE_EQ(PlayerOffsets::visualMs(), -12.0);
+    Paths::SetPersistentDataPath(other.string());
+    Preferences::Reload();
+    EXPECT_DOUBLE_EQ(PlayerOffsets::audioMs(), 300.0) << "a stored value out of range is held at the limit";
+    EXPECT_DOUBLE_EQ(PlayerOffsets::visualMs(), -300.0);
+    // Set values apply at once and are stored.
+    PlayerOffsets::SetAudioMs(-40);
+    PlayerOffsets::SetVisualMs(std::nan(""));
+    EXPECT_DOUBLE_EQ(PlayerOffsets::audioMs(), -40.0);
+    EXPECT_DOUBLE_EQ(PlayerOffsets::visualMs(), 0.0) << "no setting is ever not a number";
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reload();
+    EXPECT_DOUBLE_EQ(PlayerOffsets::audioMs(), -40.0);
 }
 
 TEST_F(SystemTest, DamagedPreferencesAreIgnoredWithALogLine) {

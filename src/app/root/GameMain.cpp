@@ -5,6 +5,7 @@
 #include "app/root/InternalPushMgr.h"
 #include "battle_view/QualitySetter.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/PlayerOffsets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -73,6 +74,7 @@ void GameMain::Awake() {
     engine::Application::SetTargetFrameRate(60);
     engine::Log::SetEnabled(log);
     QualitySetter::LoadStoredLevel();
+    engine::PlayerOffsets::Load();
 
     // The services, in the order the rest of the game relies on (they are cleared in reverse).
     internetMgr_ = std::make_unique<InternetMgr>();

@@ -5,22 +5,75 @@
 
 namespace engine {
 namespace {
+// The mutex is the game side's only: the sound thread never takes it.
 struct SystemState {
     std::mutex mutex;
     std::vector<std::weak_ptr<Voice>> voices;
     std::atomic<bool> pause{false};
     std::atomic<float> volume{1};
     double (*reader)(const Voice&) = nullptr;
+    // The published snapshot, the one the sound thread holds (or null), and replaced ones waiting
+    // until the sound thread is done with them.
+    std::atomic<const VoiceSnapshot*> current{nullptr};
+    std::atomic<const VoiceSnapshot*> inUse{nullptr};
+    std::vector<const VoiceSnapshot*> retired;
+    ~SystemState() {
+        delete current.load();
+        for (auto* r : retired) delete r;
+    }
 };
+static_assert(std::atomic<const VoiceSnapshot*>::is_always_lock_free);
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
 SystemState& S() {
     static SystemState s;
     return s;
 }
+const VoiceSnapshot kEmpty;
+
+// With the mutex held.
+void CollectLocked(SystemState& s) {
+    // Sequentially consistent with the lease: a snapshot not in use after it was replaced can never
+    // be taken up again (the sound thread re-checks `current` after announcing what it holds).
+    auto& r = s.retired;
+    r.erase(std::remove_if(r.begin(), r.end(),
+                           [&](const VoiceSnapshot* snap) {
+                               if (s.inUse.load() == snap) return false;
+                               delete snap;
+                               return true;
+                           }),
+            r.end());
+}
+
+void PublishLocked(SystemState& s) {
+    auto* fresh = new VoiceSnapshot;
+    fresh->entries.reserve(s.voices.size());
+    for (auto& w : s.voices)
+        if (auto v = w.lock()) fresh->entries.push_back({v, v->clip.load()});
+    if (const VoiceSnapshot* old = s.current.exchange(fresh)) s.retired.push_back(old);
+    CollectLocked(s);
+}
 }  // namespace
+
+AudioSystem::Lease::Lease() {
+    SystemState& s = S();
+    const VoiceSnapshot* snap = s.current.load();
+    for (;;) {
+        s.inUse.store(snap);
+        const VoiceSnapshot* again = s.current.load();
+        if (again == snap) break;
+        snap = again;
+    }
+    snapshot_ = snap ? snap : &kEmpty;
+}
+
+AudioSystem::Lease::~Lease() { S().inUse.store(nullptr); }
 
 void AudioSystem::Add(const std::shared_ptr<Voice>& v) {
     std::lock_guard lock(S().mutex);
     S().voices.push_back(v);
+    PublishLocked(S());
 }
 
 void AudioSystem::Remove(const Voice* v) {
@@ -32,6 +85,17 @@ void AudioSystem::Remove(const Voice* v) {
                                   return !p || p.get() == v;
                               }),
                list.end());
+    PublishLocked(S());
+}
+
+void AudioSystem::Publish() {
+    std::lock_guard lock(S().mutex);
+    PublishLocked(S());
+}
+
+void AudioSystem::Collect() {
+    std::lock_guard lock(S().mutex);
+    CollectLocked(S());
 }
 
 std::vector<std::shared_ptr<Voice>> AudioSystem::Voices() {
@@ -97,6 +161,8 @@ void AudioSource::OnDisable() { Stop(); }
 void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
     Stop();
     voice_->clip = std::move(c);
+    // The sound thread mixes the clip of the published set, never this field: publish the change.
+    AudioSystem::Publish();
 }
 
 void AudioSource::Play() {

@@ -27,12 +27,41 @@ struct Voice {
     std::atomic<double> publishedAt{0};
 };
 
-// All live voices; the mixer thread and the headless device walk this list.
+// The set of voices the sound thread mixes, each with the clip it had when the set was published.
+// Built on the game thread and never changed once published: the sound thread reads it without a lock
+// and without allocating, and everything in it stays alive until the sound thread has let go of it.
+struct VoiceSnapshot {
+    struct Entry {
+        std::shared_ptr<Voice> voice;
+        std::shared_ptr<AudioClip> clip;
+    };
+    std::vector<Entry> entries;
+};
+
+// All live voices; the headless device walks this list, the mixer thread the published snapshot.
 class AudioSystem {
 public:
     static void Add(const std::shared_ptr<Voice>& v);
     static void Remove(const Voice* v);
     static std::vector<std::shared_ptr<Voice>> Voices();
+    // Publishes a new snapshot after a voice's clip changed (Add and Remove publish by themselves).
+    static void Publish();
+    // Frees snapshots the sound thread no longer holds (game thread; publishing does it too).
+    static void Collect();
+
+    // The sound thread's hold on the current snapshot: wait-free to take and to drop. Only one
+    // thread (the device's) may hold a lease at a time.
+    class Lease {
+    public:
+        Lease();
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        const VoiceSnapshot& snapshot() const { return *snapshot_; }
+
+    private:
+        const VoiceSnapshot* snapshot_;
+    };
     // The headless device: moves every playing voice by exactly pitch × rate × dt frames.
     static void Advance(double dt);
     // The global pause and volume of all output (rewarded videos pause and mute everything).

@@ -14,10 +14,13 @@ std::atomic<Mixer*> g_installed{nullptr};
 // a reader on the main thread never pairs a new position with an old stamp.
 std::atomic<uint64_t> g_sequence{0};
 std::atomic<double> g_blockSeconds{0};
+std::atomic<double> g_frameClock{-1};
 
 double InstalledReader(const Voice& v) {
     Mixer* m = g_installed.load();
-    return m ? m->ReadPosition(v, Mixer::Now()) : v.position.load();
+    if (!m) return v.position.load();
+    double at = g_frameClock.load();
+    return m->ReadPosition(v, at >= 0 ? at : Mixer::Now());
 }
 }  // namespace
 
@@ -42,10 +45,10 @@ double Mixer::Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count();
 }
 
-void Mixer::Mix(float* out, int frames) { Mix(out, frames, AudioSystem::Voices(), Now()); }
+void Mixer::SetFrameClock(double now) { g_frameClock = now; }
 
-void Mixer::Mix(float* out, int frames, const std::vector<std::shared_ptr<Voice>>& voices, double now) {
-    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
+void Mixer::Mix(float* out, int frames) {
+    const size_t count = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(channels_);
     std::memset(out, 0, count * sizeof(float));
     if (frames <= 0) return;
     // A paused output is silent and holds every voice where it is, so the game resumes exactly there.
@@ -53,13 +56,34 @@ void Mixer::Mix(float* out, int frames, const std::vector<std::shared_ptr<Voice>
         gain_ = 1;
         return;
     }
+    const double now = Now();
+    {
+        AudioSystem::Lease lease;
+        g_sequence.fetch_add(1);
+        g_blockSeconds = static_cast<double>(frames) / sampleRate_;
+        for (const auto& e : lease.snapshot().entries) MixVoice(*e.voice, e.clip.get(), out, frames, now);
+        g_sequence.fetch_add(1);
+    }
+    MasterBus(out, frames);
+}
 
+void Mixer::Mix(float* out, int frames, const std::vector<std::shared_ptr<Voice>>& voices, double now) {
+    const size_t count = static_cast<size_t>(std::max(frames, 0)) * static_cast<size_t>(channels_);
+    std::memset(out, 0, count * sizeof(float));
+    if (frames <= 0) return;
+    if (AudioSystem::pause()) {
+        gain_ = 1;
+        return;
+    }
     g_sequence.fetch_add(1);
     g_blockSeconds = static_cast<double>(frames) / sampleRate_;
     for (auto& v : voices)
-        if (v) MixVoice(*v, out, frames, now);
+        if (v) MixVoice(*v, v->clip.load().get(), out, frames, now);
     g_sequence.fetch_add(1);
+    MasterBus(out, frames);
+}
 
+void Mixer::MasterBus(float* out, int frames) {
     // Master bus: volume, then a peak limiter with instant attack and a smooth release. Pulling the gain
     // down at once keeps any pile-up of sounds below full scale; letting it recover slowly avoids pumping.
     const float master = std::max(0.0f, masterVolume.load()) * AudioSystem::volume();
@@ -77,9 +101,8 @@ void Mixer::Mix(float* out, int frames, const std::vector<std::shared_ptr<Voice>
     gain_ = gain;
 }
 
-void Mixer::MixVoice(Voice& v, float* out, int frames, double now) {
+void Mixer::MixVoice(Voice& v, const AudioClip* clip, float* out, int frames, double now) {
     if (!v.playing || v.paused) return;
-    std::shared_ptr<AudioClip> clip = v.clip;
     if (!clip || clip->channels <= 0 || clip->frequency <= 0) return;
     const double blockSeconds = static_cast<double>(frames) / sampleRate_;
 
@@ -148,7 +171,8 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, double now) {
         v.publishedAt = 0.0;
         return;
     }
-    if (v.position.compare_exchange_strong(expected, pos)) v.publishedAt = now + blockSeconds;
+    // The block's last frame is heard once the device has played what it queued before it, and the block.
+    if (v.position.compare_exchange_strong(expected, pos)) v.publishedAt = now + queue_.load() + blockSeconds;
 }
 
 double Mixer::ReadPosition(const Voice& v, double now) const {
@@ -162,7 +186,7 @@ double Mixer::ReadPosition(const Voice& v, double now) const {
         double pos = v.position.load();
         double due = v.publishedAt.load();
         bool moving = v.playing && !v.paused && v.delay.load() <= 0 && !AudioSystem::pause();
-        double block = g_blockSeconds.load();
+        double block = g_blockSeconds.load() + queue_.load();
         if (g_sequence.load() != before) continue;
         if (!moving) return pos;
         double behind = std::min(due - now, block);

@@ -14,7 +14,8 @@ public:
     // Clamp to the range, apply at once and store in Preferences.
     static void SetAudioMs(double ms);
     static void SetVisualMs(double ms);
-    // Re-reads both from Preferences (at start and after the persistent folder changes).
+    // Re-reads both from Preferences (at start). Reading them after Preferences::Reload (another
+    // persistent folder) loads them again by itself.
     static void Load();
 };
 

@@ -85,10 +85,17 @@ bool Preferences::Save() {
     return true;
 }
 
+namespace {
+unsigned g_generation = 0;
+}
+
 void Preferences::Reload() {
     g_prefs.reset();
     g_dirty = false;
+    ++g_generation;
 }
+
+unsigned Preferences::generation() { return g_generation; }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     namespace fs = std::filesystem;

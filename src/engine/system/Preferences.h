@@ -19,6 +19,8 @@ public:
     static bool Save();
     // Forgets what was read, so the next access reads the file of the current persistent folder.
     static void Reload();
+    // Counts Reload calls: settings cached elsewhere read again when it changes.
+    static unsigned generation();
 };
 
 // Writes `bytes` to `path` through a temporary file in the same folder that is flushed and renamed

@@ -40,6 +40,10 @@ bool SdlAudioDevice::Open() {
     frames_ = have.samples;
     channels_ = have.channels;
     mixer_ = std::make_unique<Mixer>(rate_, channels_);
+    // SDL plays one buffer while the callback fills the next: a block mixed now starts to sound when
+    // the buffer before it has played out. That is all SDL tells of the device's queue; the rest of
+    // the way to the ear is the player's audio offset.
+    mixer_->SetDeviceQueue(static_cast<double>(frames_) / rate_);
     mixer_->Install();
     const char* driver = SDL_GetCurrentAudioDriver();
     Log::Info("Audio device (" + std::string(driver ? driver : "?") + "): " + std::to_string(rate_) + " Hz, " +
@@ -55,6 +59,9 @@ void SdlAudioDevice::Close() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     mixer_.reset();
+    Mixer::SetFrameClock(-1);
+    // The sound thread is gone: nothing holds the replaced voice sets any more.
+    AudioSystem::Collect();
 }
 
 void SdlAudioDevice::Callback(void* self, Uint8* stream, int len) {

@@ -1,7 +1,8 @@
 #pragma once
 // The SDL audio device: 48 kHz float stereo, asking for 512-frame buffers (under 11 ms), mixed by the
 // engine's Mixer on SDL's audio thread. Logs what the device granted. While it runs, AudioSource
-// positions are read through the mixer, interpolated between callbacks.
+// positions are read through the mixer: what is being heard (less the device's queue) at the moment of
+// the frame.
 #include <SDL.h>
 
 #include <memory>

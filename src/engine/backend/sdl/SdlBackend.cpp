@@ -143,7 +143,10 @@ void SdlBackend::PollInput(InputState& input, Engine& engine) {
     UpdateViewport();
     DrainEvents();
     // The frame's moment: every event above happened before it, and audio positions are read for it.
-    input.frameTime = RealTime();
+    const double now = clock_->Now();
+    input.frameTime = now - start_;
+    // Every audio position this frame reads is the one heard at that same moment.
+    if (audio_.isOpen() && dynamic_cast<SteadySdlClock*>(clock_.get())) Mixer::SetFrameClock(now);
     input_.Flush(input, &engine);
     if (input_.TakeFullscreenToggle()) SetFullscreen(!fullscreen_);
 }
@@ -172,6 +175,7 @@ double SdlBackend::RealTime() const { return clock_->Now() - start_; }
 void SdlBackend::AdvanceAudio(double dt) {
     // Without a device the sources still move, as on the headless device, so the game keeps its clock.
     if (!audio_.isOpen()) AudioSystem::Advance(dt);
+    else AudioSystem::Collect();  // voice sets the sound thread has let go of
 }
 
 void SdlBackend::Present(const DrawList& list, Engine& engine) {
