@@ -206,3 +206,23 @@ TEST_F(SdlTimingTest, TheRealClockStampsAPressWhileTheFrameWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlTimingTest, PacingHoldsAnyFrameRateFromThirtyToTwoHundredForty) {
+    for (int fps : {30, 50, 60, 144, 240}) {
+        SCOPED_TRACE(testing::Message() << fps << " fps");
+        auto backend = Open(std::make_unique<ScriptedClock>(std::vector<ScriptedClock::Due>{}));
+        ASSERT_FALSE(backend->vsync()) << "software drawing offscreen is paced, never synced";
+        engine::Engine eng(std::move(backend));
+        eng.targetFrameRate = fps;
+        auto* log = engine::GameObject::Create("Log")->AddComponent<InputLog>();
+        for (int i = 0; i < 12; ++i) eng.Frame();
+        ASSERT_EQ(log->frames.size(), 12u);
+        for (size_t i = 1; i < log->frames.size(); ++i)
+            EXPECT_NEAR(log->frames[i].frameTime - log->frames[i - 1].frameTime, 1.0 / fps, 1e-9) << "frame " << i;
+        EXPECT_NEAR(eng.unscaledDeltaTime, 1.0 / fps, 1e-6) << "the step is the time between the frames' input";
+    }
+}
+
+}  // namespace

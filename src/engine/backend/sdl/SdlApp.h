@@ -27,6 +27,9 @@ struct SdlOptions {
     std::string screenshotPath;
     int screenshotFrame = 10;
     bool audio = true;
+    // Present with the display's refresh when the renderer offers it (never with software drawing,
+    // which is paced to the target frame rate).
+    bool vsync = true;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // The gallery shows each template this long (seconds) unless a key or click moves on.
     float galleryInterval = 3;

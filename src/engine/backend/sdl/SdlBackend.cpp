@@ -80,9 +80,14 @@ bool SdlBackend::Open() {
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
     fullscreen_ = options_.fullscreen;
-    // Our own pacing sets the frame rate, so no vertical sync: a 120 Hz display must not run the
-    // battle's fixed steps twice as often.
-    if (!options_.software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // Frames go out with the display's refresh where it offers vertical sync (the battle follows the
+    // music, not the frame count, so any refresh from 30 to 240 Hz plays the same); elsewhere our own
+    // pacing holds the target frame rate.
+    if (!options_.software) {
+        Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (!sdlRenderer_ && vsync) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
         Log::Error(std::string("No renderer for the window: ") + SDL_GetError());
@@ -90,10 +95,17 @@ bool SdlBackend::Open() {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_, &info);
+    // The software renderer may report vertical sync, but its presents do not wait for a display.
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    refreshHz_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, options_.fontPath, nullptr, window_);
     UpdateViewport();
     Log::Info(std::string("Window: ") + (driver ? driver : "?") + " video, " + (info.name ? info.name : "?") +
-              " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h));
+              " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h) +
+              (vsync_ ? ", vsync" + (refreshHz_ > 0 ? " at " + std::to_string(refreshHz_) + " Hz" : std::string())
+                      : std::string(", paced")));
     if (options_.audio) audio_.Open();
     start_ = clock_->Now();
     last_ = 0;
@@ -189,7 +201,13 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
         if (!SaveScreenshot(options_.screenshotPath)) engine.exitCode = 1;
         engine.RequestQuit();
     }
+    if (vsync_ && refreshHz_ > 0 && lastPresent_ >= 0) {
+        // The present would block until the display's next refresh and read no input meanwhile: wait
+        // for it here, reading input, and present just before it.
+        WaitReadingInput(lastPresent_ + 1.0 / refreshHz_ - kPresentMargin);
+    }
     SDL_RenderPresent(sdlRenderer_);
+    lastPresent_ = RealTime();
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {
@@ -206,6 +224,12 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
 
 void SdlBackend::Pace(Engine& engine) {
     int fps = engine.targetFrameRate;
+    if (vsync_) {
+        // The refresh sets the rate. Should the display not block (a hidden window), never run more
+        // than a little above it.
+        if (refreshHz_ <= 0) return;
+        fps = static_cast<int>(refreshHz_ * 1.1) + 1;
+    }
     if (fps <= 0) return;
     double period = 1.0 / fps;
     double now = RealTime();

@@ -1,7 +1,7 @@
 #pragma once
 // The SDL2 backend: a resizable, high-DPI aware window showing the game's 9:16 portrait viewport
-// letterboxed (Screen reports the viewport's pixels), real-time clock with frame pacing to the target
-// frame rate whatever the display's refresh, the DrawList drawn by SdlRenderer, the audio device with
+// letterboxed (Screen reports the viewport's pixels), real-time clock, frames presented with vertical
+// sync where the renderer grants it and paced to the target frame rate otherwise, the DrawList drawn by SdlRenderer, the audio device with
 // the engine's mixer, and input through SdlInputTranslator.
 //
 // Implements: input (mouse, touch, keys, window events), time (real clock, pacing), audio (SDL device,
@@ -74,6 +74,8 @@ public:
     void WaitReadingInput(double due);
     const SDL_Rect& viewport() const { return viewport_; }
     const SdlAudioDevice& audio() const { return audio_; }
+    // Presents wait for the display's refresh (the renderer granted vertical sync).
+    bool vsync() const { return vsync_; }
 
     // The largest 9:16 rectangle (whole multiples of 9 × 16 pixels, so the aspect is exact) centred in
     // an output of the given size.
@@ -94,6 +96,10 @@ private:
     float dpi_ = 96;
     bool fullscreen_ = false;
     bool sdlStarted_ = false;
+    static constexpr double kPresentMargin = 0.002;
+    bool vsync_ = false;
+    int refreshHz_ = 0;
+    double lastPresent_ = -1;
     std::unique_ptr<SdlClock> clock_;
     double start_ = 0, last_ = 0;
     double nextDue_ = -1;
