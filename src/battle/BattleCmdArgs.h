@@ -31,6 +31,7 @@ struct BattleTouchRightArgs {
     bool startFlag = false;
     int32_t trackId = 0;
     TouchJudgeResult qualityJudge;
+    double offsetMs = 0.0;  // a press: how late it was graded (real milliseconds, negative = early)
 };
 
 struct BattleTouchErrorArgs {

@@ -287,6 +287,8 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
                 cmdManager->Factory().CreateDieCmd(BattleDieArgs{reliveCounter < reliveCount}, 0.0f, BattleCmdLevel::Normal));
             break;
         case BattleState::End:
+            // A pass is finished once its end is reached, before the next one starts over.
+            finishedPasses = loopCount + (oldState == BattleState::EndToStart ? 1 : 0);
             playMode->OnEnd();
             AdjustQuality();
             if (engine::GameObject* cam = battleCam.get()) cam->SetActive(false);
@@ -414,6 +416,7 @@ void BattleMainController::InitBattle() {
     if (BattleScoreCollector* score = ScoreCollector()) {
         score->SetScore(0);
         score->SetCombo(0);
+        score->accuracy.Reset();
     }
 }
 

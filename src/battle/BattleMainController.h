@@ -122,6 +122,8 @@ public:
     std::array<float, 3> changePhaseProcess{0.0f, 1.0f / 3.0f, 2.0f / 3.0f};
     int32_t phase = 0;
     float playSpeed = 1.0f;
+    // Whole passes played when the battle ended (set on entering End).
+    int32_t finishedPasses = 0;
     float startToPlayBeatDiv = 0.0f;
     double totalSample = 0.0;  // the audio position the field is placed from (samples)
     float sampleOffset = 0.0f;

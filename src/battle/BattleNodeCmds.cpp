@@ -1,4 +1,5 @@
 #include "battle/BattleCmds.h"
+#include "battle/BattleScoreCollector.h"
 #include "battle/IBattleCmdContext.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void BattleMissCmd::Excute() {
     // the sequence (and replay the failure chord).
     if (!IsCmdStateChangeAllowed(context.GetState(), BattleState::Miss)) return;
     if (IBattleCmdRunController* run = context.RunController()) run->ClearTouchNode(true);
+    if (BattleScoreCollector* score = context.ScoreCollector()) score->accuracy.AddMiss();
     if (IBattleCmdEffectManager* effects = context.EffectManager()) effects->SetMissEffect(args.nodeId, args.missBlockIndexList);
     context.SwitchState(BattleState::Miss);
 }

@@ -143,6 +143,13 @@ void BattleRunController::TouchOutcome(BattleNodeBase* node, const BattleTouchRe
         args.startFlag = node->StartFlag;
         args.trackId = GetTrackId(x);
         args.qualityJudge = judge;
+        if (touchType == TouchType::Down) {
+            // Signed as the judge measures it: the block's start past the judge line is late.
+            const VexaBlockData* block = node->Item(result.hitBlockIndex);
+            const double perSecond = static_cast<double>(SecondToBeatDiv(1.0f));
+            const double late = head + static_cast<double>(JudgeLineOffset()) - static_cast<double>(block ? block->start : node->Start);
+            if (perSecond > 0.0) args.offsetMs = late * 1000.0 / perSecond;
+        }
         cmd.AddCmd(cmd.Factory().CreateTouchRightCmd(std::move(args), 0.0f, BattleCmdLevel::Normal));
         node->StartFlag = false;
         baseBeatFactor = node->GetBaseBeatFactor();

@@ -22,6 +22,7 @@ void BattleScoreCollector::SetScore(int32_t value) {
 
 void BattleScoreCollector::SetCombo(int32_t value) {
     combo = value;
+    accuracy.NoteCombo(value);
     DataMonitorCenter::Instance().Set("Combo", static_cast<int>(value));
 }
 
@@ -39,6 +40,7 @@ int32_t BattleScoreCollector::GetIntScore(float value) {
 
 void BattleScoreCollector::TouchScoreCalc(const ScoreCalcData& data, bool boundaryBreak) {
     if (data.judgeType == TouchJudgeType::Break) {
+        accuracy.AddBreak();
         SetCombo(0);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/BattleAccuracy.h"
 #include "battle/BattleTouchTypes.h"
 #include "battle/ScoreJudgeRow.h"
 
@@ -39,6 +40,10 @@ public:
 
     int32_t BaseScore() const { return baseScore; }
     int32_t BreakBoundary() const { return breakBoundary; }
+
+    // The run's accuracy figures; the collector counts broken holds and the longest combo itself,
+    // the touch, miss and error commands add the rest. Reset with the score at battle start.
+    BattleAccuracy accuracy;
 
 private:
     std::vector<ScoreJudgeRow> judgeData;

@@ -36,7 +36,10 @@ void BattleTouchRightCmd::Excute() {
     switch (args.touchType) {
         case TouchType::Down:
             // Only the press decides whether a weak judgement breaks the combo.
-            if (score) score->TouchScoreCalc(scoreData, true);
+            if (score) {
+                score->TouchScoreCalc(scoreData, true);
+                if (right) score->accuracy.AddPress(judge.qualityId, score->GetQualityFactor(judge.qualityId), args.offsetMs);
+            }
             if (right) ShowJudgeImage(context, judge.qualityId);
             if (args.startFlag) {
                 if (BattleCmdManager* manager = context.CMDManager()) {
@@ -68,6 +71,7 @@ void BattleTouchErrorCmd::Excute() {
     // Touches still waiting were made after the wrong one; they must not play on.
     if (BattleCmdManager* manager = context.CMDManager()) manager->RemoveCmdByType<BattleTouchCmd>();
     if (IBattleCmdRunController* run = context.RunController()) run->ClearTouchNode(true);
+    if (BattleScoreCollector* score = context.ScoreCollector()) score->accuracy.AddError();
     if (IBattleCmdEffectManager* effects = context.EffectManager()) {
         effects->SetErrorEffectTrans(args.nodeId, args.nodeTrackId, args.touchBeatDiv);
     }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "battle/PlayHistory.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/system/Paths.h"
+#include "tables/TableMgr.h"
 #include "engine/input/Input.h"
 #include "ui/BattleEndUI.h"
 
@@ -81,7 +85,25 @@ void BattlePlayMode_Normal::OnPause(bool isPause, BattleState state) {
     }
 }
 
+void BattlePlayMode_Normal::AppendToHistory() {
+    PlayHistoryEntry entry;
+    entry.time = PlayHistory::NowUtc();
+    entry.songId = LevelId();
+    const Music_TableItem* row = TableMgr::singleton() ? TableMgr::singleton()->MusicTable.GetItemByID(entry.songId) : nullptr;
+    entry.song = row ? row->name : std::string();
+    entry.passes = battle.finishedPasses;
+    entry.score = Score();
+    entry.medal = medalProcess.medal;
+    if (BattleScoreCollector* score = battle.ScoreCollector()) entry.accuracy = score->accuracy.Summary();
+    entry.replay = replayFile;
+    std::string error;
+    // The history is a record for the player, not progress: a disk that refuses it costs one warning.
+    if (!PlayHistory::Append(engine::Paths::persistentDataPath(), entry, error)) engine::Log::Warning("the play history was not written: " + error);
+    lastHistory = entry;
+}
+
 void BattlePlayMode_Normal::OnEnd() {
+    AppendToHistory();
     if (windows) {
         windows->Close("BattleUI");
         windows->Close("BattleScoreUI");
@@ -104,7 +126,10 @@ void BattlePlayMode_Athletics::OnInit(VexaBattleData& battleData, float displayL
     windows->Open("BattleScoreUI", UIParam());
 }
 
-void BattlePlayMode_Athletics::OnEnd() { ReportAndShowResult(); }
+void BattlePlayMode_Athletics::OnEnd() {
+    AppendToHistory();
+    ReportAndShowResult();
+}
 
 void BattlePlayMode_Athletics::ReportAndShowResult() {
     if (windows) {

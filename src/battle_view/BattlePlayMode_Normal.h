@@ -5,6 +5,7 @@
 #include "battle/BattleMainController.h"
 #include "battle/BattlePlayMode.h"
 #include "battle/BattleScoreCollector.h"
+#include "battle/PlayHistory.h"
 #include "battle_view/BattleModePorts.h"
 
 namespace game {
@@ -24,12 +25,18 @@ public:
 
     int32_t Medal() const { return medalProcess.medal; }
     int32_t LoopCount() const { return medalProcess.loopCount; }
+    // The history line written at the end of the battle (empty time before that).
+    const PlayHistoryEntry& LastHistory() const { return lastHistory; }
+    // The replay's file name the history line names.
+    std::string replayFile;
 
     // Puts a fresh start tile at the front of the first phase (replacing one already there): lane 1,
     // length 1, as far before the phase's start as the lead-in scrolls.
     static void InsertStartNode(VexaBattleData& battleData, float displayLength, float judgeLineOffset);
 
 protected:
+    // One line in the play history for the battle that ended.
+    void AppendToHistory();
     int32_t LevelId() const;
     int32_t Score() const;
 
@@ -40,6 +47,7 @@ protected:
     BattleMedalProcess medalProcess;
     // "PauseUI" is open: from a pause until the run goes on.
     bool pauseCardOpen = false;
+    PlayHistoryEntry lastHistory;
 };
 
 // Athletics: the same run, without a start card, and nothing stored in the song records (there is no

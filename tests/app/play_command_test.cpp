@@ -88,7 +88,8 @@ TEST(PlayCommand, AutoPlayPrintsOneLineAndAScriptOnTheMusicIsGradedOnIt) {
     const nlohmann::json autoRun = Play({"Greensleeves", "--auto", "--loops", "1", "--seed", "5", "--content-dir", CONTENT}, code);
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(autoRun.is_object());
-    for (const char* key : {"song", "seed", "passes", "score", "bestCombo", "medal", "perQuality", "touches", "fieldVsAudioMs"})
+    for (const char* key : {"song", "seed", "passes", "score", "bestCombo", "medal", "perQuality", "accuracy", "counts", "longestCombo",
+                            "offsetMeanMs", "offsetSdMs", "early", "late", "touches", "fieldVsAudioMs"})
         EXPECT_TRUE(autoRun.contains(key)) << key;
     EXPECT_EQ(autoRun["song"], "Greensleeves");
     EXPECT_EQ(autoRun["seed"], 5);
@@ -98,6 +99,9 @@ TEST(PlayCommand, AutoPlayPrintsOneLineAndAScriptOnTheMusicIsGradedOnIt) {
     ASSERT_GT(touches.size(), 20u);
     EXPECT_EQ(autoRun["perQuality"]["Perfect"].get<size_t>(), touches.size());
     EXPECT_LE(autoRun["fieldVsAudioMs"]["absP99"].get<double>(), 0.01);
+    EXPECT_EQ(autoRun["accuracy"], 100.0);
+    EXPECT_EQ(autoRun["counts"], nlohmann::json::parse(R"({"Perfect": )" + std::to_string(touches.size()) +
+                                                       R"(, "Great": 0, "Good": 0, "NotBad": 0, "Miss": 0, "Error": 0, "Break": 0})"));
 
     // The auto run's presses, written as the player's script and played at 50 frames a second and
     // 30 ms late on a device whose sound the player hears 30 ms late.
@@ -150,6 +154,116 @@ TEST(PlayCommand, PressesExactlyOnTheMusicAreGradedWithinTwoMilliseconds) {
         EXPECT_EQ(t.quality, "Perfect");
     }
     EXPECT_LE(result.FieldVsAudio().absP99, 2.0);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Every block pressed off the music by a known amount, cycling through late Perfect, early Great and
+// late Good; holds are let go at their end, taps 40 ms after the press.
+std::vector<PlayScriptEntry> ShiftedPresses(const VexaBattleData& chart, double division, int32_t rate, const std::vector<double>& shifts,
+                                            int32_t skipNode) {
+    std::vector<PlayScriptEntry> script;
+    const double origin = chart.phases.front()->start;
+    const double msPerDivision = division / rate * 1000.0;
+    int32_t index = 0;
+    size_t press = 0;
+    for (const auto& phase : chart.phases) {
+        for (const auto& node : phase->nodes) {
+            const int32_t id = index++;
+            if (node->type == PlayNodeType::Start || id == skipNode) continue;
+            for (const VexaBlockData& block : node->blocks) {
+                const double exact = (block.start - origin) * msPerDivision;
+                const double down = exact + shifts[press++ % shifts.size()];
+                const double up = node->type == PlayNodeType::Long ? (block.start + block.length - origin) * msPerDivision : down + 40.0;
+                script.push_back({1, down, block.trackId, true});
+                script.push_back({1, up, block.trackId, false});
+            }
+        }
+    }
+    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
+        if (a.ms != b.ms) return a.ms < b.ms;
+        return !a.down && b.down;
+    });
+    return script;
+}
+
+PlayResult PlayShifted(const std::vector<double>& shifts, int32_t skipNode, bool revive) {
+    engine::Log::SetConsoleOutput(false);
+    PlayOptions options;
+    options.song = "Greensleeves";
+    options.seed = 11;
+    options.loops = 1;
+    options.revive = revive;
+    options.contentDir = CONTENT;
+    PlayExtras extras;
+    extras.scriptFromChart = [&](const VexaBattleData& chart, double division, int32_t rate) {
+        return ShiftedPresses(chart, division, rate, shifts, skipNode);
+    };
+    PlayResult result;
+    std::string error;
+    EXPECT_TRUE(PlaySong(options, result, error, extras)) << error;
+    return result;
+}
+
+TEST(PlayAccuracy, CountsOffsetsAndAccuracyFollowThePresses) {
+    const PlayResult r = PlayShifted({25.0, -55.0, 90.0}, -1, false);
+    ASSERT_TRUE(r.problem.empty()) << r.problem;
+    const BattleAccuracySummary& a = r.accuracy;
+    ASSERT_GT(r.touches.size(), 30u);
+    // The presses as the command saw them, one by one, against the battle's own tally.
+    int32_t perfect = 0, great = 0, good = 0, early = 0, late = 0;
+    double sum = 0.0;
+    for (const PlayTouch& t : r.touches) {
+        perfect += t.quality == "Perfect";
+        great += t.quality == "Great";
+        good += t.quality == "Good";
+        early += t.offsetMs < 0;
+        late += t.offsetMs > 0;
+        sum += t.offsetMs;
+    }
+    const double n = static_cast<double>(r.touches.size());
+    EXPECT_EQ(a.perQuality[0], perfect);
+    EXPECT_EQ(a.perQuality[1], great);
+    EXPECT_EQ(a.perQuality[2], good);
+    EXPECT_EQ(a.perQuality[3], 0);
+    EXPECT_GT(great, 8) << "the early presses are Great";
+    EXPECT_GT(good, 8) << "the late ones 90 ms off are Good";
+    EXPECT_EQ(a.misses + a.errors + a.breaks, 0);
+    EXPECT_EQ(a.early, early);
+    EXPECT_EQ(a.late, late);
+    EXPECT_EQ(a.early, great) << "only the -55 ms presses are early";
+    EXPECT_NEAR(a.offsetMeanMs, sum / n, 0.01);
+    // Offsets cycle through +25, -55, +90 (each within a frame of the script): mean 20, spread 59.
+    EXPECT_NEAR(a.offsetMeanMs, 20.0, 3.0);
+    EXPECT_NEAR(a.offsetSdMs, 59.0, 3.0);
+    // Factors 1.0, 0.8 and 0.6 from the ScoreJudge table.
+    EXPECT_NEAR(a.accuracy, 100.0 * (perfect * 1.0 + great * static_cast<double>(0.8f) + good * static_cast<double>(0.6f)) / n, 1e-9);
+    EXPECT_EQ(r.bestCombo, a.longestCombo);
+    // The battle's history line carries the same figures.
+    ASSERT_EQ(r.history.size(), 1u);
+    EXPECT_EQ(r.history[0].song, "Greensleeves");
+    EXPECT_EQ(r.history[0].passes, r.passes);
+    EXPECT_EQ(r.history[0].score, r.score);
+    EXPECT_EQ(r.history[0].medal, r.medal);
+    nlohmann::ordered_json fromRun, fromHistory;
+    WriteAccuracyJson(fromRun, a);
+    WriteAccuracyJson(fromHistory, r.history[0].accuracy);
+    EXPECT_EQ(fromHistory.dump(), fromRun.dump());
+}
+
+TEST(PlayAccuracy, AMissCountsZeroAndTheRunKeepsItsFiguresThroughARevive) {
+    const PlayResult r = PlayShifted({0.0}, 6, true);
+    ASSERT_TRUE(r.problem.empty()) << r.problem;
+    const BattleAccuracySummary& a = r.accuracy;
+    EXPECT_EQ(a.misses, 1);
+    EXPECT_EQ(a.errors, 0);
+    EXPECT_EQ(a.perQuality[0], static_cast<int32_t>(r.touches.size()));
+    EXPECT_NEAR(a.accuracy, 100.0 * static_cast<double>(r.touches.size()) / static_cast<double>(r.touches.size() + 1), 1e-9);
+    EXPECT_GE(a.longestCombo, static_cast<int32_t>(r.touches.size()) - 6) << "the combo goes on after the revive";
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ nlohmann::ordered_json ResultJson(const PlayResult& r) {
     for (const char* name : {"Perfect", "Great", "Good", "NotBad"}) quality[name] = 0;
     for (const PlayTouch& t : r.touches) quality[t.quality] = quality.value(t.quality, 0) + 1;
     j["perQuality"] = quality;
+    WriteAccuracyJson(j, r.accuracy);
     nlohmann::ordered_json touches = nlohmann::ordered_json::array();
     auto round3 = [](double x) { return std::round(x * 1000.0) / 1000.0; };
     for (const PlayTouch& t : r.touches) {

@@ -322,7 +322,10 @@ public:
         if (battle.GetState() != BattleState::End && result.problem.empty()) {
             result.problem = std::string("the run did not end in time (state ") + BattleStateName(battle.GetState()) + ")";
         }
-        if (BattleScoreCollector* score = battle.ScoreCollector()) result.score = score->Score();
+        if (BattleScoreCollector* score = battle.ScoreCollector()) {
+            result.score = score->Score();
+            result.accuracy = score->accuracy.Summary();
+        }
         result.medal = DataMonitorCenter::Instance().GetAs<int>("BattleMedal").value_or(0);
         return result.problem.empty();
     }
@@ -539,6 +542,8 @@ bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error
     Player player(world, options, extras, result);
     player.Attach(*battle, windows);
     player.Play(result.seed);
+    std::vector<std::string> warnings;
+    result.history = PlayHistory::Read(world.writable.string(), warnings);
     preloader->SetRandom(nullptr);
     engine::PlayerOffsets::SetAudioMs(0);
     return true;

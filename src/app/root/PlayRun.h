@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/root/PlayCommand.h"
+#include "battle/BattleAccuracy.h"
+#include "battle/PlayHistory.h"
 
 namespace game {
 
@@ -33,6 +35,9 @@ struct PlayResult {
     int32_t score = 0;
     int32_t bestCombo = 0;
     int32_t medal = 0;
+    BattleAccuracySummary accuracy;
+    // The lines the battle appended to the play history (of the throw-away data folder), read back.
+    std::vector<PlayHistoryEntry> history;
     std::vector<PlayTouch> touches;
     // Field minus music (real milliseconds) in every run frame, with the frame's real time.
     std::vector<std::pair<double, double>> runFrames;
