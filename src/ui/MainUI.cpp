@@ -3,16 +3,25 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Button.h"
 #include "engine/render/Text.h"
 #include "engine/render/VerticalLayoutGroup.h"
 #include "progress/PlayerDataMgr.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
 #include "ui/SongUI.h"
+#include "ui/UIMgr.h"
 #include "ui/UiRefs.h"
 #include "ui/UiServices.h"
 
 namespace game {
+
+void MainUI::Awake() {
+    if (auto* b = timingBtn.get())
+        b->onClick.AddListener([] {
+            if (UIMgr* ui = UIMgr::singleton()) ui->Open("CalibrationUI");
+        });
+}
 
 void MainUI::OnOpen(const UIParam&) {
     PlayerDataMgr* player = PlayerDataMgr::singleton();
@@ -92,6 +101,7 @@ void MainUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&
     refs::Read(s, "songRoot", r, songRoot);
     refs::Read(s, "listEnd", r, listEnd);
     refs::Read(s, "audioCom", r, audioCom);
+    refs::Read(s, "timingBtn", r, timingBtn);
     settings::Read(s, "focusOffset", focusOffset);
 }
 

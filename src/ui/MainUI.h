@@ -6,6 +6,7 @@
 
 namespace engine {
 class AudioSource;
+class Button;
 class GameObject;
 class Text;
 class VerticalLayoutGroup;
@@ -23,6 +24,8 @@ public:
     engine::Ref<engine::VerticalLayoutGroup> songRoot;
     engine::Ref<engine::GameObject> listEnd;
     engine::Ref<engine::AudioSource> audioCom;
+    // The header's TIMING button: opens the timing check (CalibrationUI).
+    engine::Ref<engine::Button> timingBtn;
     float focusOffset = 0;
 
     void OnOpen(const UIParam& parameter) override;
@@ -30,6 +33,9 @@ public:
     void OnSelectSong();
 
     void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
+
+protected:
+    void Awake() override;
 
 private:
     void PlayPreview();

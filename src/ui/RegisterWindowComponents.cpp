@@ -15,6 +15,7 @@
 #include "ui/MainUI.h"
 #include "ui/MedalUISetter.h"
 #include "ui/NewSongUI.h"
+#include "ui/CalibrationUI.h"
 #include "ui/PauseUI.h"
 #include "ui/ResLoadingUI.h"
 #include "ui/SongUI.h"
@@ -42,6 +43,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<BattleUI>("BattleUI");
     ComponentRegistry::Register<BattleScoreUI>("BattleScoreUI");
     ComponentRegistry::Register<PauseUI>("PauseUI");
+    ComponentRegistry::Register<CalibrationUI>("CalibrationUI");
     ComponentRegistry::Register<BattleReliveUI>("BattleReliveUI");
     ComponentRegistry::Register<BattleEndUI>("BattleEndUI");
     // Parts of windows.

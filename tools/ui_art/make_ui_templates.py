@@ -177,6 +177,7 @@ def main_ui():
             obj("StarTxt", at(170, 0, 70, 50), [text("0", 34, ML)]),
             obj("CrownIcon", at(230, 0, 48, 48), [image("crown_full")]),
             obj("CrownTxt", at(290, 0, 60, 50), [text("0", 34, ML)])]),
+        button_obj("TimingBtn", 250, -170, 170, 40, "btn_blue", "TIMING", size=22, anchor=(0.5, 1)),
         obj("BottomBand", at(0, 0, 720, 24, (0.5, 0), (0.5, 0)), [image(color="#0E2A4FFF", raycast=True)]),
     ])
     songs = obj("SongRoot", at(0, 0, 720, 1080, (0.5, 1), (0.5, 1)), [
@@ -189,7 +190,7 @@ def main_ui():
         header,
         obj("Mask", stretch(), [canvas(30, True), image(color="#00000066", raycast=True)], active=False),
         obj("Preview", at(0, 0, 10, 10), [comp("AudioSource", loop=True, volume=0.6)]),
-    ], starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", mask="Mask", songRoot="ListView/SongRoot",
+    ], timingBtn="Header/TimingBtn", starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", mask="Mask", songRoot="ListView/SongRoot",
         listEnd="ListView/SongRoot/ListEnd", audioCom="Preview", focusOffset=-200)
 
 
@@ -381,6 +382,30 @@ def battle_relive_ui():
         waitTime=5)
 
 
+def calibration_ui():
+    # The shade takes every tap: during a pass the whole screen is the pad (the controls are hidden).
+    controls = obj("Controls", at(0, -400, 660, 340), [], [
+        button_obj("AudioBtn", -165, 110, 310, 100, "btn_green", "SOUND", size=34),
+        button_obj("VisualBtn", 165, 110, 310, 100, "btn_blue", "FLASH", size=34),
+        dict(button_obj("ApplyBtn", 0, -10, 640, 100, "btn_wide_green", "SET", size=32), active=False),
+        button_obj("CloseBtn", 0, -125, 300, 80, "btn_wide_grey", "CLOSE", size=30)])
+    return window("CalibrationUI", "CalibrationUI", 60, [
+        dim(color="#000000E0"),
+        obj("Panel", at(0, 190, 680, 760), [image("panel_dialog")], [
+            obj("Title", at(0, 320, 600, 60), [text("Timing", 44)]),
+            obj("StatusTxt", at(0, 240, 620, 90), [text("", 26, MC, SOFT)]),
+            obj("FlashBar", at(0, 130, 560, 70), [image(color=GOLD)], active=False),
+            obj("TapsTxt", at(0, 0, 620, 150), [text("", 24)]),
+            obj("ResultTxt", at(0, -130, 620, 60), [text("", 30, MC, GOLD)]),
+            obj("OffsetsTxt", at(0, -230, 620, 50), [text("", 22, MC, SOFT)])]),
+        controls,
+        obj("Click", at(0, 0, 10, 10), [comp("AudioSource", volume=1.0)]),
+    ], key_close=True, audioBtn="Controls/AudioBtn", visualBtn="Controls/VisualBtn", applyBtn="Controls/ApplyBtn",
+        applyTxt="Controls/ApplyBtn/Label", closeBtn="Controls/CloseBtn", statusTxt="Panel/StatusTxt",
+        tapsTxt="Panel/TapsTxt", resultTxt="Panel/ResultTxt", offsetsTxt="Panel/OffsetsTxt", controls="Controls",
+        flashBar="Panel/FlashBar", clickSource="Click", flashSeconds=0.1)
+
+
 def pause_ui():
     # No shade that takes the pointer: the glowing head tile below the card must stay pressable.
     return window("PauseUI", "PauseUI", 90, [
@@ -446,7 +471,8 @@ def main():
                         ("LoadingMaskUI", loading_mask_ui), ("NewSongUI", new_song_ui), ("TipsUI", tips_ui),
                         ("BattleLoading", battle_loading), ("BattleStartUI", battle_start_ui),
                         ("BattleUI", battle_ui), ("BattleScoreUI", battle_score_ui),
-                        ("BattleReliveUI", battle_relive_ui), ("PauseUI", pause_ui), ("ADLoadingUI", ad_loading_ui),
+                        ("BattleReliveUI", battle_relive_ui), ("PauseUI", pause_ui), ("CalibrationUI", calibration_ui),
+                        ("ADLoadingUI", ad_loading_ui),
                         ("BattleEndUI", battle_end_ui)):
         save(name, build())
 

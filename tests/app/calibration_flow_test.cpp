@@ -1,0 +1,242 @@
+// The timing check as a player uses it: the real SDL backend (offscreen video, no sound device, a
+// clock that moves only while the backend waits), the song list's TIMING button, the SOUND pass and
+// taps on lane keys or the screen pushed as SDL events at chosen moments of the click track.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/root/GameRoot.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/PlayerOffsets.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphic.h"
+#include "engine/render/Text.h"
+#include "engine/system/Paths.h"
+#include "engine/system/Preferences.h"
+#include "progress/Models.h"
+#include "progress/PlayerDataMgr.h"
+#include "resources/BResources.h"
+#include "tables/TableMgr.h"
+#include "ui/CalibrationUI.h"
+#include "ui/UIMgr.h"
+
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Time moves only while the backend waits; scripted events are queued at their exact moments.
+class ScriptedClock : public engine::SdlClock {
+public:
+    double Now() override { return now_; }
+    void Wait(double seconds) override {
+        double until = now_ + std::max(seconds, 0.0);
+        if (!due_.empty()) until = std::min(until, std::max(now_, due_.front().first));
+        now_ = std::max(until, std::nextafter(now_, 1e300));
+        while (!due_.empty() && due_.front().first <= now_) {
+            SDL_PushEvent(&due_.front().second);
+            due_.erase(due_.begin());
+        }
+    }
+    // At backend time `at` (the backend counts from 0 at its start, as this clock does).
+    void At(double at, SDL_Event e) {
+        due_.push_back({at, e});
+        std::stable_sort(due_.begin(), due_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    }
+    bool idle() const { return due_.empty(); }
+
+private:
+    double now_ = 0;
+    std::vector<std::pair<double, SDL_Event>> due_;
+};
+
+class CalibrationFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() /
+                  ("tiles-calibration-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+        engine::Paths::SetPersistentDataPath(dataDir.string());
+        engine::Paths::SetContentPath(std::string(TILES_SOURCE_DIR) + "/content");
+        engine::Preferences::Reload();
+        Models::ResetInstanceForTests();
+        BResources::Reset();
+    }
+    void TearDown() override {
+        eng.reset();
+        BResources::Reset();
+        Models::ResetInstanceForTests();
+        fs::remove_all(dataDir);
+        engine::Paths::Reset();
+        engine::Preferences::Reload();
+    }
+
+    // A returning player's game, on the song list.
+    void LaunchToTheSongList() {
+        CommandLine cl = ParseCommandLine({});
+        ASSERT_TRUE(cl.error.empty()) << cl.error;
+        engine::SdlOptions opt = SdlOptionsFor(cl);
+        opt.offscreen = true;
+        opt.audio = false;  // the click track moves with the frames' steps, as the clock does
+        auto backend = engine::CreateSdlBackend(opt);
+        ASSERT_NE(backend, nullptr);
+        sdl = static_cast<engine::SdlBackend*>(backend.get());
+        auto c = std::make_unique<ScriptedClock>();
+        clock = c.get();
+        sdl->SetClock(std::move(c));
+        eng = std::make_unique<engine::Engine>(std::move(backend));
+        BootGame(*eng, cl);
+        for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
+            if (SDL_GetWindowFromID(id)) windowId = id;
+        ASSERT_TRUE(RunUntil([] { return TableMgr::singleton() && TableMgr::singleton()->GetMusicTable().GetItemByID(1); }, 600));
+        // Song 1 played before: the game opens on the song list.
+        ASSERT_TRUE(PlayerDataMgr::singleton()->EnterStage(1));
+        ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && WindowOpen("MainUI"); }, 60 * 20));
+    }
+
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (!eng->Frame()) return done();
+        }
+        return done();
+    }
+    static bool WindowOpen(const std::string& name) {
+        UIMgr* ui = UIMgr::singleton();
+        auto w = ui ? ui->Find(name) : nullptr;
+        return w && w->HasOpen();
+    }
+    static engine::GameObject* Part(const std::string& window, const std::string& path) {
+        UIMgr* ui = UIMgr::singleton();
+        auto w = ui ? ui->Find(window) : nullptr;
+        UIObject* o = w ? w->Obj() : nullptr;
+        engine::Transform* t = o ? o->gameObject()->transform().Find(path) : nullptr;
+        return t ? t->gameObject() : nullptr;
+    }
+
+    SDL_Point WindowPixel(engine::Vector2 p) const {
+        const SDL_Rect& vp = sdl->viewport();
+        return {vp.x + static_cast<int>(p.x), vp.y + vp.h - static_cast<int>(p.y)};
+    }
+    SDL_Event Mouse(bool down, SDL_Point at) const {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        return e;
+    }
+    SDL_Event Key(bool down, SDL_Keycode key) const {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        return e;
+    }
+    void Click(engine::GameObject* target, const std::string& what) {
+        ASSERT_NE(target, nullptr) << what << " is not there";
+        ASSERT_TRUE(target->activeInHierarchy()) << what << " is hidden";
+        engine::Graphic* g = target->GetComponent<engine::Graphic>();
+        ASSERT_NE(g, nullptr);
+        engine::Vector2 c[4];
+        g->rectTransform()->GetWorldCorners(c);
+        engine::Vector2 mid{0, 0};
+        for (auto& p : c) {
+            p = engine::WorldToScreen(*target, p);
+            mid.x += p.x / 4;
+            mid.y += p.y / 4;
+        }
+        SDL_Event down = Mouse(true, WindowPixel(mid)), up = Mouse(false, WindowPixel(mid));
+        SDL_PushEvent(&down);
+        eng->Frame();
+        SDL_PushEvent(&up);
+        eng->Frame();
+    }
+    static std::string TextOf(engine::GameObject* go) {
+        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text() : "";
+    }
+
+    // Opens the window from the header, runs the SOUND pass with a tap `offsetMs(beat)` after every
+    // click (on the click track's clock), made by `tap` (down at the moment, up 80 ms later).
+    void RunTheSoundPass(const std::function<double(int)>& offsetMs, const std::function<SDL_Event(bool)>& tap) {
+        Click(Part("MainUI", "Header/TimingBtn"), "the header's TIMING button");
+        ASSERT_TRUE(RunUntil([] { return WindowOpen("CalibrationUI"); }, 10));
+        Click(Part("CalibrationUI", "Controls/AudioBtn"), "SOUND");
+        auto* source = Part("CalibrationUI", "Click")->GetComponent<engine::AudioSource>();
+        ASSERT_TRUE(source->isPlaying()) << "the click track plays";
+        EXPECT_FALSE(source->mute());
+        // Where the track is now, as the player hears it: the clicks' moments on the backend clock.
+        const double heard = source->exactSamples() / source->clip()->frequency;
+        const double frameTime = eng->input().frameTime;
+        for (int beat = 0; beat < TapCalibration::kBeats; ++beat) {
+            double at = frameTime + TapCalibration::ClickTime(beat) + offsetMs(beat) / 1000.0 - heard;
+            clock->At(at, tap(true));
+            clock->At(at + 0.08, tap(false));
+        }
+        auto* ui = UIMgr::singleton()->FindUIObject<CalibrationUI>("CalibrationUI");
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return ui->running() == CalibrationUI::Pass::None; }, 60 * 15));
+        EXPECT_TRUE(clock->idle());
+    }
+
+    fs::path dataDir;
+    std::unique_ptr<engine::Engine> eng;
+    engine::SdlBackend* sdl = nullptr;
+    ScriptedClock* clock = nullptr;
+    Uint32 windowId = 0;
+};
+
+TEST_F(CalibrationFlowTest, SixteenSteadyLaneKeyTapsThirtyMillisecondsLateSetTheAudioOffset) {
+    LaunchToTheSongList();
+    ASSERT_DOUBLE_EQ(engine::PlayerOffsets::audioMs(), 0.0);
+    RunTheSoundPass([](int beat) { return 30.0 + (beat % 3 - 1) * 4.0; },
+                    [this](bool down) { return Key(down, SDLK_f); });
+    auto* ui = UIMgr::singleton()->FindUIObject<CalibrationUI>("CalibrationUI");
+    ASSERT_EQ(ui->result().offsetsMs.size(), 16u);
+    for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(ui->result().offsetsMs[i], 30.0 + (static_cast<int>(i) % 3 - 1) * 4.0, 1e-6) << "tap " << i;
+    EXPECT_TRUE(ui->result().accepted);
+    EXPECT_NEAR(ui->result().meanMs, 29.75, 1e-6);
+    EXPECT_LT(ui->result().spreadMs, 20.0);
+    EXPECT_NE(TextOf(Part("CalibrationUI", "Panel/ResultTxt")).find("16 of 16"), std::string::npos);
+    Click(Part("CalibrationUI", "Controls/ApplyBtn"), "SET AUDIO +30 ms");
+    EXPECT_DOUBLE_EQ(engine::PlayerOffsets::audioMs(), 30.0);
+    EXPECT_DOUBLE_EQ(engine::PlayerOffsets::visualMs(), 0.0) << "the sound pass sets only the audio offset";
+    engine::Preferences::Reload();
+    EXPECT_DOUBLE_EQ(engine::PlayerOffsets::audioMs(), 30.0) << "stored at once";
+}
+
+TEST_F(CalibrationFlowTest, ScreenTapsSpreadSixtyMillisecondsAreRefused) {
+    LaunchToTheSongList();
+    const SDL_Point pad = WindowPixel({static_cast<float>(sdl->viewport().w) / 2, static_cast<float>(sdl->viewport().h) * 0.9f});
+    RunTheSoundPass([](int beat) { return beat % 2 == 0 ? 60.0 : -60.0; },
+                    [this, pad](bool down) { return Mouse(down, pad); });
+    auto* ui = UIMgr::singleton()->FindUIObject<CalibrationUI>("CalibrationUI");
+    ASSERT_EQ(ui->result().offsetsMs.size(), 16u) << "every screen tap counted";
+    EXPECT_NEAR(ui->result().spreadMs, 60.0, 1e-6);
+    EXPECT_FALSE(ui->result().accepted);
+    EXPECT_FALSE(Part("CalibrationUI", "Controls/ApplyBtn")->activeInHierarchy()) << "nothing to accept";
+    EXPECT_NE(TextOf(Part("CalibrationUI", "Panel/StatusTxt")).find("Too uneven"), std::string::npos);
+    EXPECT_DOUBLE_EQ(engine::PlayerOffsets::audioMs(), 0.0);
+}
+
+}  // namespace
