@@ -11,8 +11,7 @@
 
 namespace {
 
-void BM_Mix512Frames8Sources(benchmark::State& state) {
-    engine::Mixer mixer(48000, 2);
+std::vector<std::shared_ptr<engine::Voice>> EightVoices() {
     std::vector<std::shared_ptr<engine::Voice>> voices;
     for (int i = 0; i < 8; ++i) {
         int channels = i % 2 ? 1 : 2;
@@ -28,6 +27,12 @@ void BM_Mix512Frames8Sources(benchmark::State& state) {
         v->playing = true;
         voices.push_back(v);
     }
+    return voices;
+}
+
+void BM_Mix512Frames8Sources(benchmark::State& state) {
+    engine::Mixer mixer(48000, 2);
+    auto voices = EightVoices();
     std::vector<float> out(512 * 2);
     double now = 0;
     for (auto _ : state) {
@@ -37,5 +42,27 @@ void BM_Mix512Frames8Sources(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Mix512Frames8Sources)->Unit(benchmark::kMicrosecond);
+
+// The device callback's own path: the voice set the game published, taken and let go without a lock,
+// while the game thread keeps publishing new sets (a source added and removed every 16 buffers).
+void BM_Callback512Frames8VoicesWhileTheGamePublishes(benchmark::State& state) {
+    engine::Mixer mixer(48000, 2);
+    auto voices = EightVoices();
+    for (auto& v : voices) engine::AudioSystem::Add(v);
+    auto extra = EightVoices().front();
+    std::vector<float> out(512 * 2);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 16 == 0) {
+            engine::AudioSystem::Add(extra);
+            engine::AudioSystem::Remove(extra.get());
+        }
+        mixer.Mix(out.data(), 512);
+        benchmark::DoNotOptimize(out.data());
+    }
+    for (auto& v : voices) engine::AudioSystem::Remove(v.get());
+    engine::AudioSystem::Collect();
+}
+BENCHMARK(BM_Callback512Frames8VoicesWhileTheGamePublishes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
