@@ -16,7 +16,7 @@ function(tiles_test name)
       return()
     endif()
   endforeach()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tiles_sanitizer_support>)
   target_link_libraries(${name} PRIVATE tiles_options ${ARG_DEPS} tiles_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
