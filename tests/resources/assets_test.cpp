@@ -211,6 +211,60 @@ TEST_F(ResourcesTest, PackageArchivesReadTheirEntriesAndRefuseDamage) {
     }
 }
 
+// Rewrites the uncompressed size that each entry claims, in its local header and in the central
+// directory, as a crafted archive would.
+std::string ClaimSizes(std::string zip, const std::vector<uint32_t>& sizes) {
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    auto get32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(zip[at + i]);
+        return v;
+    };
+    size_t n = 0;
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos && n < sizes.size(); at = zip.find("PK\x01\x02", at + 4)) {
+        put32(at + 24, sizes[n]);
+        put32(get32(at + 42) + 22, sizes[n]);
+        ++n;
+    }
+    EXPECT_EQ(n, sizes.size());
+    return zip;
+}
+
+TEST_F(ResourcesTest, PackagesClaimingMoreThanTheCapOrTheirBytesAreRefusedBeforeInflating) {
+    // Incompressible bytes, so each deflated entry really is about 1 MiB long.
+    std::string noise(1 << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::string one = MakeZip({{"music/a.ogg", noise}});
+    const std::string two = MakeZip({{"music/a.ogg", noise}, {"music/b.ogg", noise}});
+    const std::string tiny = MakeZip({{"table/a.txt", std::string(4096, 'a')}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        // A 1 MiB archive whose one entry would inflate to 300 MiB.
+        {"one", ClaimSizes(one, {300u << 20}), "Package one: entries would inflate beyond 256 MiB (music/a.ogg claims 314572800 bytes)"},
+        // Two entries each under the cap, over it together.
+        {"two", ClaimSizes(two, {200u << 20, 200u << 20}), "Package two: entries would inflate beyond 256 MiB (music/b.ogg claims"},
+        // A few dozen deflated bytes cannot hold 100 MiB.
+        {"ratio", ClaimSizes(tiny, {100u << 20}), "Package ratio: entry is damaged: table/a.txt (claims more than it can hold)"},
+        // An entry that holds more than it claims is damaged, not cut short.
+        {"short", ClaimSizes(tiny, {100}), "Package short: entry is damaged: table/a.txt"},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture cap;
+        EXPECT_FALSE(engine::AssetBundle::LoadFromMemory(c.name, c.bytes)) << c.name;
+        EXPECT_TRUE(cap.ContainsSubstring(c.line)) << c.name;
+    }
+    // The same archives with their true sizes open.
+    EXPECT_TRUE(engine::AssetBundle::LoadFromMemory("two", two));
+    EXPECT_TRUE(engine::AssetBundle::LoadFromMemory("tiny", tiny));
+}
+
 TEST_F(ResourcesTest, PoolsPreloadSpawnAndTakeBackInstances) {
     auto templ = engine::Template::ParseText(restest::SimpleTemplate("Tile"), "Tile.json");
     engine::SpawnPool* pool = engine::PoolManager::Create("Battle/NodeBG/");

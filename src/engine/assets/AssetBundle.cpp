@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -30,9 +31,41 @@ std::string WithoutExtension(const std::string& entry) {
 
 void Refuse(const std::string& name, const std::string& what) { Log::Error("Package " + name + ": " + what); }
 
+// Why the sizes an entry claims cannot be true of this archive, or null. Deflate cannot shrink data
+// by more than about 1032:1, and a stored entry is as long as its data.
+const char* ImplausibleSize(const zip_stat_t& st, uint64_t archiveBytes) {
+    if (st.comp_size > archiveBytes) return "longer than the package";
+    if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size) return "stored size mismatch";
+    if (st.comp_method == ZIP_CM_DEFLATE && st.size / 1032 > st.comp_size + 64) return "claims more than it can hold";
+    return nullptr;
+}
+
+// Reads one entry in pieces, never more than it claims; the checksum is verified when the end of the
+// entry is read, so one more read must report the end.
+bool ReadEntry(zip_t* za, const zip_stat_t& st, std::string& out) {
+    zip_file_t* f = zip_fopen_index(za, st.index, 0);
+    if (!f) return false;
+    out.resize(static_cast<size_t>(st.size));
+    uint64_t got = 0;
+    bool ok = true;
+    while (got < st.size) {
+        const uint64_t piece = std::min<uint64_t>(st.size - got, 1u << 20);
+        zip_int64_t n = zip_fread(f, out.data() + got, piece);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        got += static_cast<uint64_t>(n);
+    }
+    char probe = 0;
+    if (ok && zip_fread(f, &probe, 1) != 0) ok = false;
+    zip_fclose(f);
+    return ok;
+}
+
 }  // namespace
 
-std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* source) {
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* source, uint64_t archiveBytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* za = zip_open_from_source(static_cast<zip_source_t*>(source), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -47,9 +80,15 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* so
     bundle->name_ = name;
     bool ok = true;
     zip_int64_t count = zip_get_num_entries(za, 0);
+
+    // The sizes an archive claims are checked before anything is inflated: a small package must not
+    // make the game allocate or inflate gigabytes on the strength of its own headers.
+    std::vector<zip_stat_t> stats;
+    uint64_t total = 0;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD)) {
             Refuse(name, "an entry cannot be read");
             ok = false;
             break;
@@ -61,14 +100,26 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* so
             ok = false;
             break;
         }
-        std::string data(static_cast<size_t>(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        zip_int64_t got = f ? zip_fread(f, data.data(), st.size) : -1;
-        // The checksum is verified when the end of the entry is read: one more read must say so.
-        char probe = 0;
-        zip_int64_t tail = got >= 0 ? zip_fread(f, &probe, 1) : -1;
-        if (f) zip_fclose(f);
-        if (got < 0 || tail != 0 || static_cast<zip_uint64_t>(got) != st.size) {
+        if (const char* why = ImplausibleSize(st, archiveBytes)) {
+            Refuse(name, "entry is damaged: " + entry + " (" + why + ")");
+            ok = false;
+            break;
+        }
+        total += st.size;
+        if (st.size > MAX_INFLATED_BYTES || total > MAX_INFLATED_BYTES) {
+            Refuse(name, "entries would inflate beyond " + std::to_string(MAX_INFLATED_BYTES >> 20) + " MiB (" +
+                             entry + " claims " + std::to_string(st.size) + " bytes)");
+            ok = false;
+            break;
+        }
+        stats.push_back(st);
+    }
+
+    for (const zip_stat_t& st : stats) {
+        if (!ok) break;
+        std::string entry = st.name;
+        std::string data;
+        if (!ReadEntry(za, st, data)) {
             Refuse(name, "entry is damaged: " + entry);
             ok = false;
             break;
@@ -94,7 +145,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
         return nullptr;
     }
     zip_error_fini(&error);
-    return Open(path, src);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return Open(path, src, ec ? 0 : static_cast<uint64_t>(size));
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& name, const std::string& bytes) {
@@ -107,7 +160,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& name
         Refuse(name, "cannot be opened");
         return nullptr;
     }
-    return Open(name, src);
+    return Open(name, src, bytes.size());
 }
 
 std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& entryPath) {
@@ -126,6 +179,9 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& entryPath) {
     decoded_[entryPath] = nullptr;
     auto asset = Asset::Decode(WithoutExtension(entryPath), name_ + ":" + entryPath, bytes->second, lookup);
     decoded_[entryPath] = asset;  // a failed decode is remembered too, so it is reported once
+    // Every decoder keeps what it needs (text, pixels, samples, objects); the packed bytes of an
+    // entry are not needed again, so a package's memory is its decoded assets only.
+    bytes_.erase(entryPath);
     return asset;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A resource package: a ZIP archive (libzip) whose entries are asset files by path ("music/x.ogg").
-// Opening reads and checks every entry; a damaged or truncated archive, or an entry whose path would
-// leave the package's folder, refuses the whole package with one error line. Assets decode on first
+// Opening reads and checks every entry; a damaged or truncated archive, an entry whose path would
+// leave the package's folder, or entries that claim more than MAX_INFLATED_BYTES (or more than the
+// archive can hold) refuse the whole package with one error line, before anything is inflated. An
+// entry's packed bytes are dropped once it is decoded. Assets decode on first
 // request and stay decoded while the package is open; templates in a package find the clips and
 // texts they name in the package itself, then in the other open packages, then in the built-ins.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +18,9 @@ namespace engine {
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 public:
+    // The most that the entries of one package may inflate to, together.
+    static constexpr uint64_t MAX_INFLATED_BYTES = uint64_t{256} << 20;
+
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     static std::shared_ptr<AssetBundle> LoadFromMemory(const std::string& name, const std::string& bytes);
 
@@ -39,7 +45,7 @@ public:
     static std::shared_ptr<Asset> FindInOpenBundles(const std::string& assetName);
 
 private:
-    static std::shared_ptr<AssetBundle> Open(const std::string& name, void* zipSource);
+    static std::shared_ptr<AssetBundle> Open(const std::string& name, void* zipSource, uint64_t archiveBytes);
     std::string name_;
     std::vector<std::string> entries_;
     std::map<std::string, std::string> bytes_;
