@@ -227,6 +227,16 @@ void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entr
         entryStep();
         return;
     }
+    // A song whose installed files are damaged would open an empty battle: the player is told instead.
+    if (std::string damage = song && downloads_ ? downloads_->DamageMessage(song->perfab()) : std::string();
+        !damage.empty()) {
+        engine::Log::Error(damage);
+        ui_->OpenWarning(damage, [] {
+            PlayerDataMgr* mgr = PlayerDataMgr::singleton();
+            if (mgr && mgr->enterGame_) mgr->enterGame_();
+        });
+        return;
+    }
     if (song && downloads_ && downloads_->NeedDownload(song->perfab())) {
         ui_->OpenResLoading();
         downloads_->Download(

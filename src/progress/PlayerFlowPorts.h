@@ -31,6 +31,9 @@ public:
     // Reports progress from 0 to 1 (1 or more: done) or an error text.
     virtual void Download(const std::string& resPath, std::function<void(float)> onProgress,
                           std::function<void(const std::string&)> onError) = 0;
+    // What to tell the player when the installed files of `resPath` are damaged; empty when they
+    // are sound.
+    virtual std::string DamageMessage(const std::string& resPath) { return {}; }
 };
 
 }  // namespace game

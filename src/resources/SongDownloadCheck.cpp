@@ -1,5 +1,6 @@
 #include "resources/SongDownloadCheck.h"
 
+#include "resources/InstallCheck.h"
 #include "resources/ResourceDownloadHelper.h"
 
 namespace game {
@@ -14,6 +15,12 @@ void SongDownloadCheck::Download(const std::string& resPath, std::function<void(
         return;
     }
     ResourceDownloadHelper::StartDownload(data, std::move(onProgress), std::move(onError), true);
+}
+
+std::string SongDownloadCheck::DamageMessage(const std::string& resPath) {
+    if (!InstallCheck::IsResourceDamaged(resPath)) return {};
+    const std::string prefix = "Music/Music_";
+    return InstallCheck::DamageMessage(resPath.rfind(prefix, 0) == 0 ? resPath.substr(prefix.size()) : resPath);
 }
 
 }  // namespace game

@@ -15,6 +15,8 @@ public:
     // once when nothing is missing any more.
     void Download(const std::string& resPath, std::function<void(float)> onProgress,
                   std::function<void(const std::string&)> onError) override;
+    // The install check's verdict on the packages of `resPath`.
+    std::string DamageMessage(const std::string& resPath) override;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
 #include "resources/FileHashMemo.h"
+#include "resources/InstallCheck.h"
 #include "resources/PlatformName.h"
 #include "resources/RoutineHost.h"
 
@@ -212,9 +213,11 @@ std::vector<AssetItem> VersionContorller::Repair(const std::shared_ptr<AssetConf
         if (item.start) out.push_back(item);
         else needDownloadList.push_back(item);
     };
+    // A shipped file that failed the install check is no longer counted as shipped, so it is fetched
+    // like any file the device lacks.
     auto ships = [&](const AssetItem& item) {
         auto it = buildInFileList.find(item.HashName);
-        return it != buildInFileList.end() && it->second == item.LocalPath;
+        return it != buildInFileList.end() && it->second == item.LocalPath && !InstallCheck::IsDamagedLocalPath(item.LocalPath);
     };
     // A file that already holds the bytes its hash names (downloaded on demand in an earlier session,
     // while the local version file still predates it) is never fetched again.

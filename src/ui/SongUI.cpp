@@ -44,6 +44,22 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
 
     refs::SetActive(newUnlockFlag, false);
     refs::SetActive(lockObj, false);
+    // A song whose files are damaged cannot be played: it says so instead of opening an empty battle.
+    if (UiServices::Get().IsDamaged(row->perfab())) {
+        SetText(singerTxt, "Song files are damaged");
+        refs::SetActive(playBtn, false);
+        refs::SetActive(adBtn, false);
+        refs::SetActive(goldBtn, false);
+        refs::SetActive(btnEffect, false);
+        refs::SetActive(lockObj, true);
+        SetText(unlockTxt, "");
+        action_ = StartAction::Unavailable;
+        if (auto* b = startBtn.get()) {
+            b->onClick.RemoveAllListeners();
+            b->SetInteractable(false);
+        }
+        return;
+    }
     // A song met before plays as it is, with the new-song badge until it was first entered.
     auto known = [&] {
         refs::SetActive(newUnlockFlag, stage->enterTimes <= 0);

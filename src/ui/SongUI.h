@@ -22,7 +22,7 @@ class Music_TableItem;
 class SongUI : public engine::Component {
 public:
     // What the start button does.
-    enum class StartAction { None, Normal, Video, Gold, Locked };
+    enum class StartAction { None, Normal, Video, Gold, Locked, Unavailable };
 
     engine::Ref<engine::Button> startBtn;
     engine::Ref<engine::Text> nameTxt, singerTxt, sorceTxt, priceTxt, unlockTxt;

@@ -31,6 +31,8 @@ public:
     // Progress from 0 to 1 (1: done), or an error text.
     virtual void StartDownload(const std::string& path, std::function<void(float)> onProgress,
                                std::function<void(const std::string&)> onError) = 0;
+    // True when the installed packages of this resource are damaged (it cannot be played).
+    virtual bool IsDamaged(const std::string& path) { return false; }
     virtual std::shared_ptr<engine::AudioClip> LoadClip(const std::string& path) = 0;
     virtual std::shared_ptr<engine::Texture> LoadTexture(const std::string& path) = 0;
     // The running battle's command queue, or null outside a battle.
@@ -56,6 +58,7 @@ class DefaultUiServices : public IUiServices {
 public:
     std::function<void()> enterGame;
     std::function<bool(const std::string&)> needDownload;
+    std::function<bool(const std::string&)> damaged;
     std::function<void(const std::string&, std::function<void(float)>, std::function<void(const std::string&)>)>
         download;
 
@@ -66,6 +69,7 @@ public:
     void ReportInternalPushShow(const std::string& scene) override;
     void ReportInternalPushClick(const std::string& scene) override;
     bool CheckNeedDownload(const std::string& path) override;
+    bool IsDamaged(const std::string& path) override { return damaged && damaged(path); }
     void StartDownload(const std::string& path, std::function<void(float)> onProgress,
                        std::function<void(const std::string&)> onError) override;
     std::shared_ptr<engine::AudioClip> LoadClip(const std::string& path) override;

@@ -22,6 +22,7 @@
 #include "progress/PlayerDataMgr.h"
 #include "progress/StageData.h"
 #include "resources/BResources.h"
+#include "resources/InstallCheck.h"
 #include "ui/BattleEndUI.h"
 #include "ui/BattleReliveUI.h"
 #include "ui/UIMgr.h"
@@ -64,6 +65,8 @@ protected:
         auto* root = engine::GameObject::Create("GameMain");
         root->AddComponent<Config>()->ArtRoot = AssetLoadPath::StreamingAsset;
         root->AddComponent<GameMain>();
+        // The shipped files are hashed on a worker thread; the start-up goes on once they are.
+        InstallCheck::Join();
     }
     // Runs frames until `done` holds; false when it did not within `maxFrames`.
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {

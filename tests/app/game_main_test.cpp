@@ -19,6 +19,7 @@
 #include "engine/system/Preferences.h"
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
+#include "resources/InstallCheck.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
 #include "ui/UIAdapters.h"
@@ -69,6 +70,8 @@ protected:
         auto* gm = root->AddComponent<GameMain>();
         gm->SetWindows(&windows);
         if (check) gm->SetVersionCheck(std::move(check));
+        // The shipped files are hashed on a worker thread; the start-up goes on once they are.
+        InstallCheck::Join();
         return gm;
     }
     FakeWindows windows;

@@ -16,6 +16,7 @@
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
 #include "resources/BResourcesTextSource.h"
+#include "resources/InstallCheck.h"
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
 #include "resources/RoutineHost.h"
@@ -53,11 +54,13 @@ InternalPushBanner g_banner;
 GameMain::GameMain() = default;
 
 GameMain::~GameMain() {
+    InstallCheck::Join();
     // The scene flow must not call into windows that go with this object.
     if (playerDataMgr_) playerDataMgr_->SetFlowPorts(nullptr, nullptr, {});
     auto& ui = UiServices::Defaults();
     ui.enterGame = nullptr;
     ui.needDownload = nullptr;
+    ui.damaged = nullptr;
     ui.download = nullptr;
     UiServices::SetBanner(nullptr);
     if (singleton == this) singleton = nullptr;
@@ -114,11 +117,19 @@ void GameMain::HotFixInit() {
     auto& ui = UiServices::Defaults();
     ui.enterGame = [this] { EnterGame(); };
     ui.needDownload = [this](const std::string& path) { return songDownloads_->NeedDownload(path); };
+    ui.damaged = [](const std::string& path) { return InstallCheck::IsResourceDamaged(path); };
     ui.download = [this](const std::string& path, std::function<void(float)> onProgress,
                          std::function<void(const std::string&)> onError) {
         songDownloads_->Download(path, std::move(onProgress), std::move(onError));
     };
     UiServices::SetBanner(&g_banner);
+
+    // The shipped packages are hashed on a worker thread while the services start and the login
+    // window shows; the update check waits for the verdict, as it must fetch what is damaged.
+    const std::string shipped = config && config->ArtRoot == AssetLoadPath::StreamingAsset && !config->CustomArtRoot.empty()
+                                    ? config->CustomArtRoot
+                                    : engine::Paths::streamingAssetsPath();
+    InstallCheck::Start(shipped, engine::Paths::persistentDataPath());
     versionCheck_ = [](const std::string& server, const std::string& builtIn, const std::string& local,
                        std::function<void(int, int)> onProgress, std::function<void(const std::string&)> onError) {
         VersionContorller::Start(server, builtIn, local, std::move(onProgress), std::move(onError));
@@ -145,6 +156,20 @@ void GameMain::SingletonsInit() {
 
 void GameMain::HotFixCheck() {
     if (windows_) windows_->Open("LoginUI");
+    if (InstallCheck::IsDone()) {
+        VersionCheck();
+        return;
+    }
+    StartCoroutine(WaitForInstallCheck());
+}
+
+engine::Routine GameMain::WaitForInstallCheck() {
+    auto done = engine::WaitUntil([] { return InstallCheck::IsDone(); });
+    co_await done;
+    VersionCheck();
+}
+
+void GameMain::VersionCheck() {
     if (!config || config->ArtRoot != AssetLoadPath::Persistent) {
         if (windows_) windows_->SetLoginProgress(1, 1);
         HotFixLaunch();
@@ -178,6 +203,7 @@ void GameMain::HotFixLaunch() {
     // The check may report completion more than once (progress and error); the game launches once.
     if (launched_) return;
     launched_ = true;
+    InstallCheck::ForgetRepaired();
     Config fallback;
     resourceRoot_ = ChooseResourceRoot(config ? *config : fallback, engine::Application::isEditor());
     BResources::Load(resourceRoot_, [this] { Init(); });
@@ -193,7 +219,20 @@ void GameMain::Init() {
 }
 
 void GameMain::EnterGame() {
-    if (!playerDataMgr_->GetStageData(1)) {
+    // Damaged files the update check could not replace are named once, before anything else.
+    if (!damageShown_ && !InstallCheck::Damaged().empty()) {
+        damageShown_ = true;
+        const std::string message = InstallCheck::DamageMessage(InstallCheck::DamagedNames());
+        engine::Log::Error(message);
+        if (playerFlow_ && UIMgr::singleton()) {
+            playerFlow_->OpenWarning(message, [this] { EnterGame(); });
+            return;
+        }
+    }
+    // A new player goes straight into song 1, unless it cannot be played (the song table or the
+    // song's files are damaged): then the song list shows what there is.
+    const Music_TableItem* first = tableMgr_->GetMusicTable().GetItemByID(1);
+    if (!playerDataMgr_->GetStageData(1) && first && !InstallCheck::IsResourceDamaged(first->perfab())) {
         playerDataMgr_->StartGame(1, "First");
         return;
     }

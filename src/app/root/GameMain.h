@@ -9,6 +9,7 @@
 #include "app/Singleton.h"
 #include "app/root/Config.h"
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Camera;
@@ -76,6 +77,8 @@ private:
     void HotFixInit();
     void SingletonsInit();
     void HotFixCheck();
+    engine::Routine WaitForInstallCheck();
+    void VersionCheck();
     void HotFixLaunch();
     void Init();
 
@@ -98,6 +101,7 @@ private:
     VersionCheckFn versionCheck_;
     std::string resourceRoot_;
     bool launched_ = false;
+    bool damageShown_ = false;
 };
 
 }  // namespace game
