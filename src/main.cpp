@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/root/GameRoot.h"
+#include "resources/InstallCheck.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     if (cl.dataDir) engine::Paths::SetPersistentDataPath(*cl.dataDir);
     if (cl.contentDir) engine::Paths::SetContentPath(*cl.contentDir);
     if (cl.offline) engine::Device::SetNetworkAvailable(false);
+    if (cl.check) return game::InstallCheck::RunCommand(engine::Paths::streamingAssetsPath(),
+                                                        engine::Paths::persistentDataPath(), std::cout, std::cerr);
     // Without its content the game would open a black window; say why and stop before any opens.
     if (std::string problem = game::ContentFolderProblem(engine::Paths::contentPath()); !problem.empty()) {
         std::cerr << "tiles: " << problem << "\n";

@@ -45,6 +45,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.fullscreen = true;
         } else if (a == "--offline") {
             cl.offline = true;
+        } else if (a == "--check") {
+            cl.check = true;
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v)) return cl;
@@ -99,6 +101,8 @@ Options:
       --headless       run without a window or sound device (fixed 1/60 s step)
       --frames N       run N frames and exit 0
       --seed S         seed the game's random generator (lane layouts repeat with the same seed)
+      --check          verify the installed content (and downloaded packages) against their hashes;
+                       names every damaged file and exits 1 if there is one, else exits 0
       --data-dir DIR   where progress and settings are kept
                        (default: $TILES_DATA_DIR, else $XDG_DATA_HOME/tiles, else ~/.local/share/tiles)
       --content-dir DIR  the game's content (default: $TILES_CONTENT_DIR, else ../share/tiles beside

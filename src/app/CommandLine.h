@@ -19,6 +19,7 @@ struct CommandLine {
     bool gallery = false;
     bool fullscreen = false;
     bool offline = false;
+    bool check = false;  // verify the installed content and exit
     // A subcommand ("chart", "table-check") with its own arguments.
     std::string subcommand;
     std::vector<std::string> subArgs;

@@ -12,9 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "resources/AssetBundleMgr.h"
+#include "resources/ManifestConfig.h"
 #include "resources/AssetConfig.h"
-#include "resources/BResources.h"
 #include "resources/PlatformName.h"
 #include "resources/VersionContorller.h"
 
@@ -157,11 +156,6 @@ void CheckFile(const std::string& path, const AssetItem& item, HashCache& cache,
     else if (md5 != Lower(item.HashName)) out.push_back({item.LocalPath, path, "does not match its hash"});
 }
 
-std::shared_ptr<ManifestConfig> LoadedManifest() {
-    auto mgr = std::dynamic_pointer_cast<AssetBundleMgr>(BResources::resLoader);
-    return mgr ? mgr->Manifest() : nullptr;
-}
-
 // What a package file holds, in words a player knows: the song whose template it carries, else its
 // first asset's name, else the file's own name.
 std::string NameOf(const DamagedFile& file, const std::shared_ptr<ManifestConfig>& manifest) {
@@ -263,6 +257,7 @@ int InstallCheck::RunCommand(const std::string& shippedRoot, const std::string& 
 void InstallCheck::Start(const std::string& shippedRoot, const std::string& writableRoot) {
     Reset();
     writableRoot_ = writableRoot;
+    shippedRoot_ = shippedRoot;
     const std::string cacheFile = writableRoot.empty() ? std::string() : writableRoot + "/" + CACHE_FILE_NAME;
     worker_ = std::thread([shippedRoot, cacheFile] {
         auto damaged = VerifyShipped(shippedRoot, cacheFile);
@@ -284,6 +279,15 @@ void InstallCheck::ForgetRepaired() {
     Join();
     std::lock_guard<std::mutex> lock(mutex_);
     if (damaged_.empty()) return;
+    // The manifest the loader will read (a downloaded one wins), to tell what the damaged files hold.
+    // The loader itself may be wrapped, and is not open yet.
+    for (const std::string& root : {writableRoot_, shippedRoot_}) {
+        const std::string path = PlatformFolder(root) + "/Art/Config.json";
+        std::string text;
+        if (root.empty() || !assetfile::ReadAll(path, text)) continue;
+        manifest_ = ManifestConfig::Parse(text, path);
+        break;
+    }
     std::map<std::string, std::string> localHashes;
     if (std::string text; !writableRoot_.empty() && assetfile::ReadAll(VersionFilePath(writableRoot_), text))
         if (auto local = ParseVersionText(text))
@@ -325,16 +329,32 @@ bool InstallCheck::IsResourceDamaged(const std::string& name) {
         if (damaged_.empty()) return false;
     }
     // Only names the manifest knows: asking the loader about others would log them as missing.
-    auto manifest = LoadedManifest();
-    if (!manifest || !manifest->GetManifestItemByName(name)) return false;
-    for (const std::string& path : BResources::GetDependentBundlesLocalPath(name))
-        if (IsDamagedLocalPath(path)) return true;
+    std::shared_ptr<ManifestConfig> manifest;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manifest = manifest_;
+    }
+    // The packages the loader opens for it: its dependencies, then its own, each under the key of the
+    // package that really holds it.
+    auto item = manifest ? manifest->GetManifestItemByName(name) : nullptr;
+    if (!item) return false;
+    std::vector<std::string> hashes = item->Depend;
+    hashes.push_back(item->Hash);
+    for (const std::string& hash : hashes) {
+        auto holder = manifest->GetManifestItemByHash(hash);
+        const std::string key = holder && !holder->Package.empty() ? holder->Package : hash;
+        if (IsDamagedLocalPath("Art/" + key)) return true;
+    }
     return false;
 }
 
 std::string InstallCheck::DamagedNames() {
     auto damaged = Damaged();
-    auto manifest = LoadedManifest();
+    std::shared_ptr<ManifestConfig> manifest;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manifest = manifest_;
+    }
     std::vector<std::string> names;
     for (const auto& d : damaged) {
         std::string n = NameOf(d, manifest);
@@ -354,6 +374,8 @@ void InstallCheck::Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     damaged_.clear();
     writableRoot_.clear();
+    shippedRoot_.clear();
+    manifest_.reset();
     done_.store(false);
 }
 

@@ -11,12 +11,15 @@
 // the player is told to reinstall. `tiles --check` verifies the whole install the same way.
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace game {
+
+class ManifestConfig;
 
 struct DamagedFile {
     std::string localPath;  // path inside the platform folder ("Art/<hash>"), or the file's own path
@@ -71,6 +74,8 @@ private:
     static inline std::atomic<bool> done_{false};
     static inline std::vector<DamagedFile> damaged_;
     static inline std::string writableRoot_;
+    static inline std::string shippedRoot_;
+    static inline std::shared_ptr<ManifestConfig> manifest_;
 };
 
 }  // namespace game
