@@ -2,6 +2,7 @@
 // A dictionary from int keys that keeps the order in which keys first arrived, as the records are
 // written in that order. Replacing the value of a key keeps its place. Records stay where they are
 // when others are added, so a pointer from Find stays valid while the map lives.
+#include <cstddef>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -34,6 +35,18 @@ public:
     T& operator[](int key) {
         if (T* found = Find(key)) return *found;
         return Set(key, T{});
+    }
+
+    // Drops a record (a removed song's). Rare, and only while no record is held: it moves the later ones.
+    bool Remove(int key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return false;
+        const size_t at = it->second;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+        index_.erase(it);
+        for (auto& [k, i] : index_)
+            if (i > at) --i;
+        return true;
     }
 
     size_t size() const { return entries_.size(); }

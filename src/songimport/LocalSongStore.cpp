@@ -281,23 +281,37 @@ void AddLocalSongs(TableMgr& tables, const fs::path& dataFolder) {
     LocalSongStore store(dataFolder);
     store.Tidy();
     std::set<std::string> shipped;
-    std::vector<std::string> localKeys;
-    for (const Music_TableItem* row : tables.MusicTable.Items()) {
-        if (row->id >= FIRST_LOCAL_ID) localKeys.push_back(std::to_string(row->id));
+    std::map<int, Music_TableItem*> present;
+    for (Music_TableItem* row : tables.MusicTable.Items()) {
+        if (row->IsLocal()) present[row->id] = row;
         else shipped.insert(Lower(row->name));
     }
-    // Called again after an import or a removal: the local rows are read afresh.
-    for (const std::string& key : localKeys) tables.MusicTable.RemoveRow(key);
+    // Called again after an import or a removal: rows that stay are updated in place (windows may
+    // still point at them), removed ones go, new ones are added at the end.
     std::string text = HEADER;
+    std::set<int> kept;
     for (const LocalSongRow& r : store.Rows()) {
         if (shipped.count(Lower(r.name))) {
             engine::Log::Warning("local song " + std::to_string(r.id) + " is named like a shipped song and is left out: " + r.name);
             continue;
         }
         text += std::to_string(r.id) + "\t" + r.name + "\t0\t0\t" + r.singer + "\t" + r.basebeat + "\n";
+        kept.insert(r.id);
     }
     Table<Music_TableItem> local;
     local.ReadFromString(store.TablePath().string(), text, false);
+    for (Music_TableItem* fresh : local.Items()) {
+        if (auto it = present.find(fresh->id); it != present.end()) {
+            it->second->name = fresh->name;
+            it->second->singer = fresh->singer;
+            it->second->basebeat = fresh->basebeat;
+            it->second->open_type = fresh->open_type;
+            it->second->open_value = fresh->open_value;
+            local.RemoveRow(std::to_string(fresh->id));
+        }
+    }
+    for (const auto& [id, row] : present)
+        if (!kept.count(id)) tables.MusicTable.RemoveRow(std::to_string(id));
     tables.MusicTable.AppendRowsFrom(local);
     if (auto* wrapper = dynamic_cast<LocalSongResMgr*>(BResources::resLoader.get())) wrapper->Refresh();
 }

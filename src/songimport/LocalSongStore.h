@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "tables/Music_TableItem.h"
+
 namespace game {
 class TableMgr;
 }
 
 namespace game::songimport {
 
-constexpr int FIRST_LOCAL_ID = 10000;
+constexpr int FIRST_LOCAL_ID = Music_TableItem::FIRST_LOCAL_ID;
 
 struct LocalSongRow {
     int id = 0;

@@ -29,6 +29,10 @@ public:
     std::string singer;
     float basebeat = 0.0f;
 
+    // Songs the player imported have ids from here on; they live in the data folder, not the packages.
+    static constexpr int32_t FIRST_LOCAL_ID = 10000;
+    bool IsLocal() const { return id >= FIRST_LOCAL_ID; }
+
     // The song's audio clip.
     std::string mp3() const { return "MP3/" + name; }
     // The song's template; instantiating it brings the song's timing data into the battle scene.

@@ -23,7 +23,7 @@ void MainUI::Awake() {
         });
 }
 
-void MainUI::OnOpen(const UIParam&) {
+void MainUI::OnOpen(const UIParam& parameter) {
     PlayerDataMgr* player = PlayerDataMgr::singleton();
     TableMgr* tables = TableMgr::singleton();
     if (auto* t = starTxt.get()) t->SetText(std::to_string(player ? player->GetTotalStarCount() : 0));
@@ -33,6 +33,9 @@ void MainUI::OnOpen(const UIParam&) {
     PlayPreview();
 
     if (!tables) return;
+    // A song id as the parameter (a song just added) is the one scrolled to; else the song entered last.
+    const int* wanted = std::any_cast<int>(&parameter);
+    const int focusID = wanted ? *wanted : player ? player->EnterStageID : 0;
     int focusIndex = -1;
     float entryHeight = 0;
     engine::VerticalLayoutGroup* list = songRoot.get();
@@ -43,7 +46,7 @@ void MainUI::OnOpen(const UIParam&) {
             resources && list ? resources->AddGameInstanceAsSubObject(SONG_ITEM_PATH, list->gameObject()) : nullptr;
         SongUI* entry = item ? item->GetComponent<SongUI>() : nullptr;
         if (entry) entry->Init(row, this);
-        if (player && row->id == player->EnterStageID) {
+        if (row->id == focusID) {
             focusIndex = index;
             if (item && item->rectTransform()) entryHeight = item->rectTransform()->rect().height;
         }

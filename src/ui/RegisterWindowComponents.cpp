@@ -22,6 +22,7 @@
 #include "ui/TipsUI.h"
 #include "ui/UIObject.h"
 #include "ui/UIScrollList.h"
+#include "ui/ConfirmUI.h"
 #include "ui/WarningUI.h"
 
 namespace game {
@@ -34,6 +35,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<MainUI>("MainUI");
     ComponentRegistry::Register<ResLoadingUI>("ResLoadingUI");
     ComponentRegistry::Register<WarningUI>("WarningUI");
+    ComponentRegistry::Register<ConfirmUI>("ConfirmUI");
     ComponentRegistry::Register<LoadingMaskUI>("LoadingMaskUI");
     ComponentRegistry::Register<NewSongUI>("NewSongUI");
     ComponentRegistry::Register<ADLoadingUI>("ADLoadingUI");

@@ -8,6 +8,7 @@
 #include "progress/PlayerDataMgr.h"
 #include "tables/Music_TableItem.h"
 #include "ui/ADLoadingUI.h"
+#include "ui/ConfirmUI.h"
 #include "ui/MainUI.h"
 #include "ui/MedalUISetter.h"
 #include "ui/UIMgr.h"
@@ -36,6 +37,11 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
     SetText(nameTxt, row->name);
     SetText(singerTxt, row->singer);
     SetIcon();
+    if (auto* b = removeBtn.get()) {
+        b->gameObject()->SetActive(row->IsLocal());
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener([this] { AskRemove(); });
+    }
 
     PlayerDataMgr* player = PlayerDataMgr::singleton();
     const StageData* stage = player ? player->GetStageData(row->id) : nullptr;
@@ -207,6 +213,15 @@ void SongUI::StartVideo() {
     });
 }
 
+void SongUI::AskRemove() {
+    if (!musicRes || !musicRes->IsLocal()) return;
+    UIMgr* ui = UIMgr::singleton();
+    if (!ui) return;
+    const int id = musicRes->id;
+    ui->Open("ConfirmUI", ConfirmUI::DataClass{"Remove \u201c" + musicRes->name + "\u201d?\nIts best score and medals go with it.", "Remove",
+                                               [id] { UiServices::Get().RemoveLocalSong(id); }});
+}
+
 void SongUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& r) {
     refs::Read(s, "startBtn", r, startBtn);
     refs::Read(s, "nameTxt", r, nameTxt);
@@ -222,6 +237,7 @@ void SongUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&
     refs::Read(s, "newUnlockFlag", r, newUnlockFlag);
     refs::Read(s, "lockObj", r, lockObj);
     refs::Read(s, "medalSetter", r, medalSetter);
+    refs::Read(s, "removeBtn", r, removeBtn);
 }
 
 }  // namespace game

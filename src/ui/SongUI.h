@@ -29,6 +29,7 @@ public:
     engine::Ref<engine::Image> iconImg;
     engine::Ref<engine::GameObject> playBtn, adBtn, goldBtn, btnEffect, newUnlockFlag, lockObj;
     engine::Ref<MedalUISetter> medalSetter;
+    engine::Ref<engine::Button> removeBtn;  // shown on the player's own songs
 
     const Music_TableItem* musicRes = nullptr;
     engine::Ref<MainUI> mainUI;
@@ -41,6 +42,8 @@ public:
     void StartNormal();
     void StartGold();
     void StartVideo();
+    // Asks, then removes the player's own song with its records.
+    void AskRemove();
 
     void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
 

@@ -39,6 +39,8 @@ public:
     virtual BattleCmdManager* BattleCommands() = 0;
     // Back to the main scene (the root's EnterGame).
     virtual void EnterGame() = 0;
+    // Removes a song the player imported, with its records (the song list asks after a confirmation).
+    virtual void RemoveLocalSong(int) {}
 };
 
 // The cross-promotion service as the banner sees it (the root's InternalPushMgr).
@@ -61,6 +63,7 @@ public:
     std::function<bool(const std::string&)> damaged;
     std::function<void(const std::string&, std::function<void(float)>, std::function<void(const std::string&)>)>
         download;
+    std::function<void(int)> removeLocalSong;
 
     void ShowRewardVideoAD(int scene, std::function<void(AdsState)> callback) override;
     void ReportClickBtn(int level, const std::string& type) override;
@@ -76,6 +79,9 @@ public:
     std::shared_ptr<engine::Texture> LoadTexture(const std::string& path) override;
     BattleCmdManager* BattleCommands() override;
     void EnterGame() override;
+    void RemoveLocalSong(int id) override {
+        if (removeLocalSong) removeLocalSong(id);
+    }
 };
 
 class UiServices {

@@ -8,3 +8,10 @@ tiles_test(test_songimport LABEL songimport
 tiles_test(test_songimport_play LABEL songimport
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_play_test.cpp
   DEPS songimport app_root)
+
+# The drop onto the window, the list, its picture and the removal, through the SDL backend offscreen.
+if(TARGET engine_sdl)
+  tiles_test(test_songimport_sdl LABEL songimport
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_sdl_test.cpp
+    DEPS songimport app_root engine_sdl)
+endif()

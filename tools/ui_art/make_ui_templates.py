@@ -152,7 +152,7 @@ def song_ui():
         "SongUI", startBtn="StartBtn", nameTxt="NameTxt", singerTxt="SingerTxt", sorceTxt="Score/SorceTxt",
         priceTxt="StartBtn/GoldBtn/PriceTxt", unlockTxt="LockObj/UnlockTxt", iconImg="Icon", playBtn="StartBtn/PlayBtn",
         adBtn="StartBtn/AdBtn", goldBtn="StartBtn/GoldBtn", btnEffect="StartBtn/BtnEffect",
-        newUnlockFlag="NewUnlockFlag", lockObj="LockObj", medalSetter="Medals")], [
+        newUnlockFlag="NewUnlockFlag", lockObj="LockObj", medalSetter="Medals", removeBtn="RemoveBtn")], [
         obj("Icon", at(-255, 0, 110, 110), [image("icon_song")]),
         obj("NameTxt", at(-35, 36, 320, 44), [text("Song", 32, ML)]),
         obj("SingerTxt", at(-35, 0, 320, 32), [text("Singer", 22, ML, SOFT)]),
@@ -163,6 +163,9 @@ def song_ui():
         start, lock,
         obj("NewUnlockFlag", at(-265, 58, 84, 36), [image("badge_new")], [
             obj("Label", stretch(), [text("NEW", 20)])], active=False),
+        # Only on the player's own songs: removes the song after a question.
+        obj("RemoveBtn", at(305, 56, 36, 36), [image(color="#00000055", raycast=True), comp("Button")], [
+            obj("Label", stretch(), [text("\u00d7", 26)])], active=False),
     ])
     return {"root": root}
 
@@ -207,6 +210,19 @@ def dialog(name, cls, order, title, body, button_label, settings, key_close=True
 def warning_ui():
     return dialog("WarningUI", "WarningUI", 200, "Oops", "Something went wrong.", "OK",
                   {"warningTxt": "Panel/WarningTxt", "closeBtn": "Panel/CloseBtn"})
+
+
+def confirm_ui():
+    # The song list's question before it removes one of the player's own songs.
+    return window("ConfirmUI", "ConfirmUI", 210, [
+        dim(),
+        obj("Panel", at(0, 0, 600, 440), [image("panel_dialog")], [
+            obj("Title", at(0, 150, 520, 60), [text("Are you sure?", 40)]),
+            obj("QuestionTxt", at(0, 30, 520, 150), [text("Go on?", 30, MC, SOFT)]),
+            button_obj("KeepBtn", -135, -140, 250, 110, "btn_wide_blue", "Keep", size=34),
+            button_obj("ActionBtn", 135, -140, 250, 110, "btn_wide_grey", "Remove", size=34)]),
+    ], key_close=True, questionTxt="Panel/QuestionTxt", actionTxt="Panel/ActionBtn/Label", actionBtn="Panel/ActionBtn",
+       keepBtn="Panel/KeepBtn")
 
 
 def ad_gold_ui():
@@ -467,6 +483,7 @@ def battle_end_ui():
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, build in (("LoginUI", login_ui), ("MainUI", main_ui), ("SongUI", song_ui), ("WarningUI", warning_ui),
+                        ("ConfirmUI", confirm_ui),
                         ("ADGoldUI", ad_gold_ui), ("ResLoadingUI", res_loading_ui),
                         ("LoadingMaskUI", loading_mask_ui), ("NewSongUI", new_song_ui), ("TipsUI", tips_ui),
                         ("BattleLoading", battle_loading), ("BattleStartUI", battle_start_ui),

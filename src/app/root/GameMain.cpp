@@ -25,6 +25,7 @@
 #include "services/AdsMgr.h"
 #include "services/PlayerDataStatsInfo.h"
 #include "services/StatsMgr.h"
+#include "songimport/InGameImport.h"
 #include "songimport/LocalSongStore.h"
 #include "tables/TableMgr.h"
 #include "ui/UIAdapters.h"
@@ -62,6 +63,7 @@ GameMain::~GameMain() {
     ui.needDownload = nullptr;
     ui.damaged = nullptr;
     ui.download = nullptr;
+    ui.removeLocalSong = nullptr;
     UiServices::SetBanner(nullptr);
     if (singleton == this) singleton = nullptr;
     if (RoutineHost::Get() == this) RoutineHost::SetRoot(nullptr);
@@ -116,6 +118,7 @@ void GameMain::HotFixInit() {
     windows_ = rootWindows_.get();
     auto& ui = UiServices::Defaults();
     ui.enterGame = [this] { EnterGame(); };
+    ui.removeLocalSong = [](int id) { songimport::InGameImport::RemoveSong(id); };
     ui.needDownload = [this](const std::string& path) { return songDownloads_->NeedDownload(path); };
     ui.damaged = [](const std::string& path) { return InstallCheck::IsResourceDamaged(path); };
     ui.download = [this](const std::string& path, std::function<void(float)> onProgress,
@@ -247,6 +250,7 @@ void GameMain::Update() {
     if (PlayerDataMgr::singleton()) PlayerDataMgr::singleton()->Update();
     if (windows_) windows_->Update();
     if (InternetMgr::singleton()) InternetMgr::singleton()->Update();
+    songimport::InGameImport::Instance().Update();
 }
 
 void GameMain::OnApplicationQuit() {

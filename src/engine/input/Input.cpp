@@ -2,10 +2,18 @@
 
 #include "engine/core/Engine.h"
 
+#include <utility>
+
 namespace engine {
 namespace {
 InputState& S() { return Engine::Current()->input(); }
 int K(KeyCode k) { return static_cast<int>(k); }
+// Kept apart from the frame's input: a drop is handled whenever the game is ready for it, not only
+// in the frame it arrived.
+std::vector<std::string>& Dropped() {
+    static std::vector<std::string> files;
+    return files;
+}
 }  // namespace
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
@@ -25,5 +33,7 @@ bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[
 bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
 void Input::SetLaneKeyLine(float y) { Engine::Current()->laneKeyLine = y; }
 float Input::laneKeyLine() { return Engine::Current()->laneKeyLine; }
+void Input::PushDroppedFile(std::string path) { Dropped().push_back(std::move(path)); }
+std::vector<std::string> Input::TakeDroppedFiles() { return std::exchange(Dropped(), {}); }
 
 }  // namespace engine

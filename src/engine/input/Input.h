@@ -95,6 +95,10 @@ public:
     // (normalised 0..1 from the bottom). Keyboard backends turn D, F, J, K into touches there.
     static void SetLaneKeyLine(float normalizedY);
     static float laneKeyLine();
+
+    // Files the player dropped onto the window, oldest first, until someone takes them.
+    static void PushDroppedFile(std::string path);
+    static std::vector<std::string> TakeDroppedFiles();
 };
 
 }  // namespace engine

@@ -182,6 +182,13 @@ void SdlInputTranslator::Handle(const SDL_Event& e, double time) {
             }
             break;
         }
+        case SDL_DROPFILE:
+            // SDL hands over the path's memory with the event.
+            if (e.drop.file) {
+                Input::PushDroppedFile(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
