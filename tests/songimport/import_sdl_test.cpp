@@ -235,6 +235,7 @@ TEST_F(ImportSdl, ADroppedFileIsASongInTheListUntilThePlayerRemovesIt) {
     EXPECT_EQ(game::PlayerDataMgr::singleton()->GetStageData(10000), nullptr);
     // The save written at the next frame no longer has it.
     eng->Frame();
+    game::Models::Instance().WaitForSaves();
     game::Models restarted((dir / "data").string());
     ASSERT_TRUE(restarted.LoadFromFile());
     EXPECT_FALSE(restarted.GetPlayerData().stageDatas.Contains(10000));
