@@ -30,6 +30,27 @@ std::string TextOf(smf_event_t* event) {
     return out;
 }
 
+// libsmf trusts the lengths the chunks declare and reads past the end of a file cut short, so the
+// chunk framing is checked first: a header of at least 6 bytes, then whole chunks to the end, at least
+// as many track chunks as the header promises.
+bool ChunksFit(const std::string& bytes) {
+    auto u32 = [&](size_t at) {
+        return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
+               (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(bytes[at + 3])};
+    };
+    if (bytes.size() < 14 || u32(4) < 6) return false;
+    const unsigned promised = (static_cast<unsigned>(static_cast<uint8_t>(bytes[10])) << 8) | static_cast<uint8_t>(bytes[11]);
+    unsigned tracks = 0;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const uint64_t length = u32(at + 4);
+        if (at + 8 + length > bytes.size()) return false;
+        if (bytes.compare(at, 4, "MTrk") == 0) ++tracks;
+        at += 8 + length;
+    }
+    return tracks >= promised;
+}
+
 }  // namespace
 
 int MidiSong::BarAt(int64_t tick) const {
@@ -50,6 +71,10 @@ int MidiSong::BarAt(int64_t tick) const {
 std::optional<MidiSong> ReadMidi(const std::string& bytes, std::string& error) {
     if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0) {
         error = "it is not a MIDI file";
+        return std::nullopt;
+    }
+    if (!ChunksFit(bytes)) {
+        error = "it is not a MIDI file that can be read (damaged or cut short)";
         return std::nullopt;
     }
     bool complained = false;

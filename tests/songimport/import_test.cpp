@@ -164,6 +164,8 @@ TEST_F(ImportTest, WhatCannotBeAFairSongIsRefusedWithItsLineAndNothingWritten) {
         {"not MIDI", "notes.mid", {}, true, "just some text, not a song\n", std::nullopt, "notes.mid: it is not a MIDI file"},
         {"cut short", "cut.mid", {}, true, std::string("MThd\0\0\0\6\0\1\0\3\1\xE0MTrk\0\0\1\0\0\xFF", 24), std::nullopt,
          "cut.mid: it is not a MIDI file that can be read (damaged or cut short)"},
+        {"event cut short inside its track", "event.mid", {}, true, std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\3\0\x90\x40", 25),
+         std::nullopt, "event.mid: it is not a MIDI file that can be read (damaged or cut short)"},
         {"track above the range", "three.mid", TwoTrackSong(12), false, "", 4,
          "three.mid: there is no track 4 (the file has tracks 1 to 3)"},
         {"track 0", "three0.mid", TwoTrackSong(12), false, "", 0, "three0.mid: there is no track 0 (the file has tracks 1 to 3)"},
