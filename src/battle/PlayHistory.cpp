@@ -144,4 +144,28 @@ std::vector<std::pair<int32_t, double>> PlayHistory::BestAccuracy(const std::vec
     return {best.begin(), best.end()};
 }
 
+std::optional<double> PlayHistory::BestAccuracyOf(const std::string& folder, int32_t songId) {
+    struct Cache {
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time{};
+        std::map<int32_t, double> best;
+    };
+    static Cache cache;
+    const std::string path = PathIn(folder);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    if (cache.path != path || cache.size != size || cache.time != time) {
+        std::vector<std::string> warnings;
+        const auto best = BestAccuracy(Read(folder, warnings));
+        cache = Cache{path, size, time, std::map<int32_t, double>(best.begin(), best.end())};
+    }
+    auto it = cache.best.find(songId);
+    if (it == cache.best.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 // and flushed to the disk like the saves. Reading skips a torn or damaged line with a warning and
 // keeps every other; nothing in it is ever fatal, and the save files do not depend on it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
 
     // The best accuracy per song id among the entries (songs never finished are absent).
     static std::vector<std::pair<int32_t, double>> BestAccuracy(const std::vector<PlayHistoryEntry>& entries);
+    // The best accuracy of one song in the folder's history, read again only when the file changed
+    // (its size or time), so a song list can ask for every row. Main thread only.
+    static std::optional<double> BestAccuracyOf(const std::string& folder, int32_t songId);
 };
 
 }  // namespace game

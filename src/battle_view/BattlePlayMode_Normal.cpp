@@ -102,6 +102,12 @@ void BattlePlayMode_Normal::AppendToHistory() {
     lastHistory = entry;
 }
 
+BattleEndUI::InputData BattlePlayMode_Normal::ResultData(int32_t level, int32_t score, int32_t medal) const {
+    BattleScoreCollector* collector = battle.ScoreCollector();
+    if (!collector) return BattleEndUI::InputData(level, score, medal);
+    return BattleEndUI::InputData(level, score, medal, collector->accuracy.Summary(), collector->accuracy.Offsets());
+}
+
 void BattlePlayMode_Normal::OnEnd() {
     AppendToHistory();
     if (windows) {
@@ -115,7 +121,7 @@ void BattlePlayMode_Normal::OnEnd() {
         records->Report_EventLevelFinish(level, std::clamp(medal, 0, 3), battle.ReliveCounter(), std::clamp(medal - 3, 0, 3));
     }
     // The result window reads the stored best, so it opens before this result is stored.
-    if (windows) windows->Open("BattleEndUI", UIParam(BattleEndUI::InputData{level, score, medal}));
+    if (windows) windows->Open("BattleEndUI", UIParam(ResultData(level, score, medal)));
     if (records) records->FinishStage(true, score, medal);
 }
 
@@ -141,7 +147,7 @@ void BattlePlayMode_Athletics::ReportAndShowResult() {
     if (records) {
         records->Report_EventLevelFinish(level, std::clamp(medal, 0, 3), battle.ReliveCounter(), std::clamp(medal - 3, 0, 3));
     }
-    if (windows) windows->Open("BattleEndUI", UIParam(BattleEndUI::InputData{level, Score(), medal}));
+    if (windows) windows->Open("BattleEndUI", UIParam(ResultData(level, Score(), medal)));
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "battle/BattleScoreCollector.h"
 #include "battle/PlayHistory.h"
 #include "battle_view/BattleModePorts.h"
+#include "ui/BattleEndUI.h"
 
 namespace game {
 
@@ -37,6 +38,8 @@ public:
 protected:
     // One line in the play history for the battle that ended.
     void AppendToHistory();
+    // What the result window shows of this run.
+    BattleEndUI::InputData ResultData(int32_t level, int32_t score, int32_t medal) const;
     int32_t LevelId() const;
     int32_t Score() const;
 

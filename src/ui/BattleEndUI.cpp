@@ -1,9 +1,13 @@
 #include "ui/BattleEndUI.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Button.h"
+#include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "progress/PlayerDataMgr.h"
 #include "tables/TableMgr.h"
@@ -89,10 +93,112 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
         }
     }
 
+    ShowBreakdown(*data);
+
     const bool offerNext = medal >= 1 && nextId > 0;
     WireButtons(offerNext ? nextRoot.get() : backRoot.get());
     refs::SetActive(nextRoot, offerNext);
     refs::SetActive(backRoot, !offerNext);
+}
+
+namespace {
+
+// Fixed digits through to_chars, so no C locale turns the point into a comma.
+std::string Fixed(double value, int digits) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+engine::GameObject* UiChild(engine::GameObject* parent, const char* name, engine::Vector2 position, engine::Vector2 size,
+                            engine::Vector2 pivot = {0.5f, 0.5f}) {
+    engine::GameObject* go = engine::GameObject::CreateUI(name, &parent->transform());
+    engine::RectTransform* rect = go->rectTransform();
+    rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+    rect->pivot = pivot;
+    rect->anchoredPosition = position;
+    rect->sizeDelta = size;
+    return go;
+}
+
+engine::Text* UiText(engine::GameObject* parent, const char* name, engine::Vector2 position, engine::Vector2 size, int fontSize,
+                     engine::Color color, engine::TextAnchor alignment) {
+    auto* text = UiChild(parent, name, position, size)->AddComponent<engine::Text>();
+    text->fontSize = fontSize;
+    text->alignment = alignment;
+    text->SetColor(color);
+    return text;
+}
+
+}  // namespace
+
+std::array<int, BattleEndUI::HISTOGRAM_BINS> BattleEndUI::Histogram(const std::vector<double>& offsetsMs) {
+    std::array<int, HISTOGRAM_BINS> bins{};
+    for (double o : offsetsMs) {
+        const int bin = static_cast<int>(std::floor((o + HISTOGRAM_MS) / BIN_MS));
+        ++bins[static_cast<size_t>(std::clamp(bin, 0, HISTOGRAM_BINS - 1))];
+    }
+    return bins;
+}
+
+std::array<std::string, 3> BattleEndUI::BreakdownTexts(const BattleAccuracySummary& a) {
+    std::array<std::string, 3> lines;
+    lines[0] = "Accuracy " + Fixed(a.accuracy, 2) + "%   Max combo " + std::to_string(a.longestCombo);
+    lines[1] = "Perfect " + std::to_string(a.perQuality[0]) + "  Great " + std::to_string(a.perQuality[1]) + "  Good " +
+               std::to_string(a.perQuality[2]) + "  NotBad " + std::to_string(a.perQuality[3]) + "\nMiss " + std::to_string(a.misses) +
+               "  Wrong " + std::to_string(a.errors) + "  Broken holds " + std::to_string(a.breaks);
+    lines[2] = "Offset " + std::string(a.offsetMeanMs > 0 ? "+" : "") + Fixed(a.offsetMeanMs, 1) + " ms, spread " +
+               Fixed(a.offsetSdMs, 1) + " ms   Early " + std::to_string(a.early) + "  Late " + std::to_string(a.late);
+    return lines;
+}
+
+void BattleEndUI::ShowBreakdown(const InputData& data) {
+    engine::GameObject* root = gameObject();
+    if (!root) return;
+    // Between the result card and the next-song bar.
+    static constexpr float WIDTH = 640, HEIGHT = 140, BAR_AREA = 96, BAR_WIDTH = 12, BAR_GAP = 3;
+    engine::GameObject* panel = root->Find("Breakdown");
+    if (!panel) {
+        panel = UiChild(root, "Breakdown", {0, -190}, {WIDTH, HEIGHT});
+        panel->AddComponent<engine::Image>()->SetColor({0.10f, 0.08f, 0.22f, 0.85f});
+        const engine::Color soft{0.86f, 0.84f, 0.97f, 1.0f};
+        UiText(panel, "AccuracyTxt", {-100, 46}, {420, 32}, 24, {1.0f, 0.85f, 0.35f, 1.0f}, engine::TextAnchor::MiddleLeft);
+        UiText(panel, "CountsTxt", {-100, 0}, {420, 52}, 17, soft, engine::TextAnchor::MiddleLeft);
+        UiText(panel, "OffsetTxt", {-100, -46}, {420, 28}, 16, soft, engine::TextAnchor::MiddleLeft);
+        const float histogramWidth = HISTOGRAM_BINS * BAR_WIDTH + (HISTOGRAM_BINS - 1) * BAR_GAP;
+        engine::GameObject* histogram = UiChild(panel, "Histogram", {215, 6}, {histogramWidth, BAR_AREA});
+        for (int i = 0; i < HISTOGRAM_BINS; ++i) {
+            const std::string name = "Bar" + std::to_string(i);
+            const float x = -histogramWidth / 2 + BAR_WIDTH / 2 + static_cast<float>(i) * (BAR_WIDTH + BAR_GAP);
+            // Bars grow up from the histogram's floor.
+            auto* bar = UiChild(histogram, name.c_str(), {x, -BAR_AREA / 2}, {BAR_WIDTH, 0}, {0.5f, 0.0f})->AddComponent<engine::Image>();
+            // Early bins blue, the middle one (on the beat) green, late bins orange.
+            const int middle = HISTOGRAM_BINS / 2;
+            bar->SetColor(i < middle ? engine::Color{0.35f, 0.65f, 1.0f, 1.0f}
+                                     : i == middle ? engine::Color{0.40f, 0.90f, 0.50f, 1.0f} : engine::Color{1.0f, 0.60f, 0.30f, 1.0f});
+        }
+        auto* beat = UiChild(histogram, "Beat", {0, 0}, {1, BAR_AREA})->AddComponent<engine::Image>();
+        beat->SetColor({1, 1, 1, 0.35f});
+        UiText(panel, "EarlyTxt", {215 - histogramWidth / 2 + 20, -54}, {60, 20}, 14, soft, engine::TextAnchor::MiddleLeft)->SetText("early");
+        UiText(panel, "LateTxt", {215 + histogramWidth / 2 - 20, -54}, {60, 20}, 14, soft, engine::TextAnchor::MiddleRight)->SetText("late");
+    }
+    const std::array<std::string, 3> lines = BreakdownTexts(data.accuracy);
+    const char* names[3] = {"AccuracyTxt", "CountsTxt", "OffsetTxt"};
+    for (int i = 0; i < 3; ++i) {
+        if (engine::GameObject* go = panel->Find(names[i])) {
+            if (auto* text = go->GetComponent<engine::Text>()) text->SetText(lines[static_cast<size_t>(i)]);
+        }
+    }
+    const std::array<int, HISTOGRAM_BINS> bins = Histogram(data.offsetsMs);
+    const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
+    for (int i = 0; i < HISTOGRAM_BINS; ++i) {
+        engine::GameObject* go = panel->Find("Histogram/Bar" + std::to_string(i));
+        if (!go) continue;
+        const int count = bins[static_cast<size_t>(i)];
+        // A bin with presses shows at least a sliver.
+        const float height = count == 0 ? 0.0f : std::max(2.0f, BAR_AREA * static_cast<float>(count) / static_cast<float>(most));
+        go->rectTransform()->sizeDelta = {BAR_WIDTH, height};
+    }
 }
 
 void BattleEndUI::WireButtons(engine::GameObject* panel) {

@@ -1,7 +1,11 @@
 #pragma once
 // The result window: the song, medals and score of the run, the record line, and either a panel
 // offering the next song or one to replay or go back to the menu.
+#include <array>
 #include <string>
+#include <vector>
+
+#include "battle/BattleAccuracy.h"
 
 #include "engine/core/Object.h"
 #include "services/AdsState.h"
@@ -20,10 +24,24 @@ class MedalUISetter;
 class BattleEndUI : public UIObject {
 public:
     struct InputData {
+        InputData(int songId = 0, int runScore = 0, int runMedal = 0, BattleAccuracySummary runAccuracy = {},
+                  std::vector<double> runOffsetsMs = {})
+            : id(songId), score(runScore), medal(runMedal), accuracy(runAccuracy), offsetsMs(std::move(runOffsetsMs)) {}
         int id = 0;
         int score = 0;
         int medal = 0;
+        BattleAccuracySummary accuracy;
+        std::vector<double> offsetsMs;  // every graded press, negative = early
     };
+
+    // The histogram of offsets: bins of BIN_MS from -HISTOGRAM_MS to +HISTOGRAM_MS (the widest
+    // judge window); offsets beyond fall in the outer bins.
+    static constexpr int HISTOGRAM_BINS = 15;
+    static constexpr double HISTOGRAM_MS = 150.0;
+    static constexpr double BIN_MS = 2.0 * HISTOGRAM_MS / HISTOGRAM_BINS;
+    static std::array<int, HISTOGRAM_BINS> Histogram(const std::vector<double>& offsetsMs);
+    // The breakdown's texts: accuracy and longest combo; counts; offsets.
+    static std::array<std::string, 3> BreakdownTexts(const BattleAccuracySummary& a);
 
     engine::Ref<engine::Text> songTxt;
     engine::Ref<MedalUISetter> medalSetter;
@@ -52,6 +70,8 @@ public:
 
 private:
     void WireButtons(engine::GameObject* panel);
+    // The breakdown panel under the result card, made once and filled on every open.
+    void ShowBreakdown(const InputData& data);
     bool nextNeedsVideo_ = false;
 };
 

@@ -1,6 +1,11 @@
 #include "ui/SongUI.h"
 
+#include <charconv>
+
+#include "battle/PlayHistory.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/system/Paths.h"
 #include "engine/render/Button.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRef.h"
@@ -46,6 +51,7 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
     PlayerDataMgr* player = PlayerDataMgr::singleton();
     const StageData* stage = player ? player->GetStageData(row->id) : nullptr;
     SetText(sorceTxt, std::to_string(stage ? stage->maxScore : 0));
+    ShowBestAccuracy(row->id);
     if (auto* m = medalSetter.get()) m->SetMedal(stage ? stage->stars : 0);
 
     refs::SetActive(newUnlockFlag, false);
@@ -121,6 +127,39 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
             }
             return;
     }
+}
+
+void SongUI::ShowBestAccuracy(int songId) {
+    engine::Text* score = sorceTxt.get();
+    engine::GameObject* parent = score ? score->gameObject()->parent() : nullptr;
+    if (!parent) return;
+    engine::GameObject* go = parent->Find("BestAccuracyTxt");
+    if (!go) {
+        // Above the best score, on the singer's line and ending where the score's box ends, clear
+        // of the start button.
+        go = engine::GameObject::CreateUI("BestAccuracyTxt", &parent->transform());
+        engine::RectTransform* rect = go->rectTransform();
+        const engine::RectTransform* scoreRect = score->gameObject()->rectTransform();
+        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->pivot = {1.0f, 0.5f};
+        rect->anchoredPosition = {scoreRect->anchoredPosition.x + scoreRect->sizeDelta.x / 2, scoreRect->anchoredPosition.y + 40};
+        rect->sizeDelta = {120, scoreRect->sizeDelta.y};
+        auto* text = go->AddComponent<engine::Text>();
+        text->fontSize = 18;
+        text->alignment = engine::TextAnchor::MiddleRight;
+        text->SetColor(score->color());
+    }
+    auto* text = go->GetComponent<engine::Text>();
+    if (!text) return;
+    std::string shown;
+    // The best accuracy from the play history, once the song was finished.
+    if (std::optional<double> best = PlayHistory::BestAccuracyOf(engine::Paths::persistentDataPath(), songId)) {
+        char digits[32];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *best, std::chars_format::fixed, 2);
+        if (ec == std::errc()) shown = "ACC " + std::string(digits, end) + "%";
+    }
+    text->SetText(shown);
+    go->SetActive(!shown.empty());
 }
 
 void SongUI::Attach(StartAction action) {

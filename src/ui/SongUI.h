@@ -36,6 +36,8 @@ public:
     std::string from;
 
     void Init(const Music_TableItem* row, MainUI* main);
+    // The best accuracy the play history holds for the song, beside its best score (hidden without one).
+    void ShowBestAccuracy(int songId);
     StartAction Action() const { return action_; }
 
     // The start actions (the button calls the one Init chose).

@@ -3,7 +3,10 @@
 // recommendation window; the tip toast.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "WindowTestUtil.h"
+#include "battle/PlayHistory.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Button.h"
 #include "engine/render/Image.h"
@@ -91,6 +94,36 @@ TEST_F(SongListTest, RecordsDecideTheFace) {
     EXPECT_FALSE(Shown(Entry(main, 3)->newUnlockFlag)) << "entered before";
     // 3 + 3 + 3 + 2 stars (records clamp at 3) is above the star song's 3: playable.
     EXPECT_EQ(Entry(main, 5)->Action(), Action::Normal);
+}
+
+TEST_F(SongListTest, EachSongShowsItsBestAccuracyFromThePlayHistory) {
+    Record(1, 3, true, 1, 900);
+    Record(4, 1, true, 1, 50);
+    auto entry = [](int32_t song, double accuracy) {
+        game::PlayHistoryEntry e;
+        e.time = "2026-12-25T18:00:00Z";
+        e.songId = song;
+        e.accuracy.accuracy = accuracy;
+        return e;
+    };
+    std::string error;
+    for (const auto& e : {entry(1, 91.5), entry(1, 97.256), entry(1, 80.0), entry(4, 42.0)})
+        ASSERT_TRUE(game::PlayHistory::Append(dataDir.string(), e, error)) << error;
+    {
+        // A crash while the last line was written: the rows still show what was read.
+        std::ofstream torn(game::PlayHistory::PathIn(dataDir.string()), std::ios::app);
+        torn << "{\"time\": \"2026-12-25T18:05:00Z\", \"songId\": 4, \"acc";
+    }
+    game::MainUI* main = OpenMain();
+    auto accuracy = [&](int id) -> std::string {
+        engine::GameObject* go = Entry(main, id)->sorceTxt->gameObject()->parent()->Find("BestAccuracyTxt");
+        if (!go || !go->activeSelf()) return "";
+        return go->GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(Entry(main, 1)->sorceTxt->text(), "900");
+    EXPECT_EQ(accuracy(1), "ACC 97.26%");
+    EXPECT_EQ(accuracy(4), "ACC 42.00%");
+    EXPECT_EQ(accuracy(7), "") << "never finished: no accuracy shown";
 }
 
 TEST_F(SongListTest, StarThresholdIsInclusive) {

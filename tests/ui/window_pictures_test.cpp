@@ -106,4 +106,67 @@ TEST_F(WindowPictureTest, EveryWindowDrawsItsArtAndTexts) {
     EXPECT_TRUE(ui->windows.empty());
 }
 
+// The result window's breakdown with known numbers: its texts, and the histogram's bars as tall as
+// their bins' counts, early to the left and late to the right.
+TEST_F(WindowPictureTest, ResultBreakdownShowsTheFiguresAndTheOffsetHistogram) {
+    game::BattleEndUI::InputData data{1, 140, 4};
+    data.accuracy.perQuality = {12, 3, 1, 0};
+    data.accuracy.misses = 1;
+    data.accuracy.errors = 0;
+    data.accuracy.breaks = 2;
+    data.accuracy.longestCombo = 9;
+    data.accuracy.accuracy = 87.654;
+    data.accuracy.offsetMeanMs = 6.25;
+    data.accuracy.offsetSdMs = 31.5;
+    data.accuracy.early = 5;
+    data.accuracy.late = 11;
+    // Bins of 20 ms from -150: -45 is bin 5, -5 and +5 bin 7 (six presses, the most), +25 bin 8,
+    // +95 bin 12, -400 the first.
+    data.offsetsMs = {-45, -45, -5, -5, 5, 5, 5, 5, 25, 25, 25, 95, -400};
+    ASSERT_NE(ui->Open("BattleEndUI", data), nullptr);
+    Step(30);
+    Picture("BattleEndUI-breakdown");
+    auto find = [&](const std::string& path) -> const engine::DrawCommand* {
+        for (const auto& c : backend->presented().commands)
+            if (c.objectPath.size() >= path.size() && c.objectPath.compare(c.objectPath.size() - path.size(), path.size(), path) == 0) return &c;
+        return nullptr;
+    };
+    const engine::DrawCommand* accuracy = find("Breakdown/AccuracyTxt");
+    ASSERT_NE(accuracy, nullptr);
+    EXPECT_EQ(accuracy->text, "Accuracy 87.65%   Max combo 9");
+    ASSERT_NE(find("Breakdown/CountsTxt"), nullptr);
+    EXPECT_EQ(find("Breakdown/CountsTxt")->text, "Perfect 12  Great 3  Good 1  NotBad 0\nMiss 1  Wrong 0  Broken holds 2");
+    ASSERT_NE(find("Breakdown/OffsetTxt"), nullptr);
+    EXPECT_EQ(find("Breakdown/OffsetTxt")->text, "Offset +6.2 ms, spread 31.5 ms   Early 5  Late 11");
+
+    auto height = [&](int bin) {
+        const engine::DrawCommand* bar = find("Histogram/Bar" + std::to_string(bin));
+        return bar ? bar->corners[1].y - bar->corners[0].y : 0.0f;
+    };
+    auto left = [&](int bin) {
+        const engine::DrawCommand* bar = find("Histogram/Bar" + std::to_string(bin));
+        return bar ? bar->corners[0].x : -1.0f;
+    };
+    const float tallest = std::fabs(height(7));
+    EXPECT_NEAR(tallest, 96.0f, 0.5f) << "the fullest bin fills the histogram";
+    EXPECT_NEAR(std::fabs(height(8)), tallest / 2, 0.5f);
+    EXPECT_NEAR(std::fabs(height(5)), tallest / 3, 0.5f);
+    EXPECT_NEAR(std::fabs(height(12)), tallest / 6, 0.5f);
+    EXPECT_NEAR(std::fabs(height(0)), tallest / 6, 0.5f) << "far early presses land in the first bin";
+    for (int empty : {1, 2, 3, 4, 6, 9, 10, 11, 13, 14}) EXPECT_EQ(height(empty), 0.0f) << empty;
+    EXPECT_LT(left(5), left(7));
+    EXPECT_LT(left(7), left(12)) << "late to the right";
+    // On the picture: the middle bar's colour where it stands, the card's backdrop above the short one.
+    const engine::DrawCommand* middle = find("Histogram/Bar7");
+    ASSERT_NE(middle, nullptr);
+    const int x = static_cast<int>((middle->corners[0].x + middle->corners[2].x) / 2);
+    // Corners count up from the bottom of the screen, the picture's rows down from its top.
+    const int yTop = 1280 - static_cast<int>(std::max(middle->corners[0].y, middle->corners[1].y)) + 3;
+    EXPECT_EQ(Pixel(x, yTop), Pixel(x, yTop + 40)) << "one bar colour down the bar";
+    const engine::DrawCommand* shortBar = find("Histogram/Bar12");
+    ASSERT_NE(shortBar, nullptr);
+    const int x12 = static_cast<int>((shortBar->corners[0].x + shortBar->corners[2].x) / 2);
+    EXPECT_NE(Pixel(x12, yTop), Pixel(x, yTop)) << "above a short bar the panel shows";
+}
+
 }  // namespace
