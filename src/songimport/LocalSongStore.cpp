@@ -277,9 +277,9 @@ std::string SafeComposer(const std::string& text) {
     return out;
 }
 
-void AddLocalSongs(TableMgr& tables, const fs::path& dataFolder) {
+void AddLocalSongs(TableMgr& tables, const fs::path& dataFolder, bool tidy) {
     LocalSongStore store(dataFolder);
-    store.Tidy();
+    if (tidy) store.Tidy();
     std::set<std::string> shipped;
     std::map<int, Music_TableItem*> present;
     for (Music_TableItem* row : tables.MusicTable.Items()) {

@@ -71,7 +71,8 @@ std::string SafeComposer(const std::string& text);
 // Adds the local songs to the game's song table after the shipped ones (a local song named like a
 // shipped one is left out with a warning), and puts the local packages in front of the package
 // loader. Safe to call again after an import or a removal.
-void AddLocalSongs(TableMgr& tables, const std::filesystem::path& dataFolder);
+// `tidy` false reads without touching the folder (tiles play reads a player's songs, never writes).
+void AddLocalSongs(TableMgr& tables, const std::filesystem::path& dataFolder, bool tidy = true);
 void InstallLocalSongResources(const std::filesystem::path& dataFolder);
 
 }  // namespace game::songimport

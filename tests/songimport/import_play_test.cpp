@@ -21,6 +21,8 @@
 #include "songimport/SongImporter.h"
 #include "tables/TableMgr.h"
 #include "tools/SongPlayHarness.h"
+#include "app/root/PlayCommand.h"
+#include <sstream>
 
 namespace {
 
@@ -148,6 +150,38 @@ TEST_F(ImportedSongPlay, LoadsWithItsTilesOnItsNotesAndSurvivesThreeLoopsOfAutoP
     EXPECT_EQ((*counts)[game::PlayNodeType::Long], imported.plan.chart.longs);
     EXPECT_GT((*counts)[game::PlayNodeType::Long], 8) << "the tied notes hold";
     songplay::PlayThreeLoops(*eng, *backend, row, chart, music, clipSamples);
+}
+
+// The same kind of song through `tiles play`, which reads the player's imported songs from their data
+// folder and plays them in the real battle scene; the folder is left as it was.
+TEST(ImportedSongTilesPlay, AutoPlayGoesThroughThreePassesWithoutAMiss) {
+    const fs::path data = fs::temp_directory_path() / ("tiles-importtilesplay-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    ASSERT_TRUE(songimporttest::WriteMidi(data / "waltz.mid", ChordsAndTies(12)));
+    game::songimport::ImportRequest request;
+    request.file = data / "waltz.mid";
+    request.title = "Little Waltz";
+    request.dataFolder = data;
+    ASSERT_TRUE(game::songimport::ImportSong(request).ok);
+    std::vector<std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(data)) before.push_back(e.path().string());
+
+    engine::Paths::SetPersistentDataPath(data.string());
+    engine::Paths::SetContentPath((SOURCE / "content").string());
+    std::ostringstream out, err;
+    const int code = game::RunPlayCommand({"Little Waltz", "--auto", "--seed", "5"}, out, err);
+    engine::Paths::Reset();
+    EXPECT_EQ(code, 0) << err.str();
+    const nlohmann::json result = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << out.str();
+    EXPECT_EQ(result.at("song"), "Little Waltz");
+    EXPECT_EQ(result.at("passes"), 3);
+    EXPECT_GT(result.at("touches").size(), 60u);
+    std::vector<std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(data)) after.push_back(e.path().string());
+    EXPECT_EQ(after, before) << "tiles play wrote into the player's folder";
+    fs::remove_all(data);
 }
 
 }  // namespace

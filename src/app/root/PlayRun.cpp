@@ -42,6 +42,7 @@
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
+#include "songimport/LocalSongStore.h"
 
 namespace game {
 
@@ -154,6 +155,8 @@ public:
             return false;
         }
         if (options.contentDir) engine::Paths::SetContentPath(*options.contentDir);
+        // The player's own imported songs are read from their data folder; nothing is written there.
+        const std::string playerData = engine::Paths::persistentDataPath();
         engine::Paths::SetPersistentDataPath(writable.string());
         engine::Preferences::Reload();
         engine::Resources::ClearCache();
@@ -179,6 +182,7 @@ public:
         resources = std::make_unique<ResourceMgr>();
         bool ready = false;
         BResources::Load(writable.string(), [&] { ready = true; });
+        songimport::InstallLocalSongResources(playerData);
         for (int i = 0; i < 10 && !ready; ++i) eng->Frame();
         if (!ready) {
             error = "the resource packages under " + engine::Paths::contentPath() + " could not be opened";
@@ -190,6 +194,7 @@ public:
             error = "the game's tables could not be read";
             return false;
         }
+        songimport::AddLocalSongs(*tables, playerData, false);
         return true;
     }
 

@@ -1,0 +1,1 @@
+tiles_bench(bench_songimport SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/songimport_bench.cpp DEPS songimport)
