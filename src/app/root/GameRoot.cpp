@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/Gallery.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -23,6 +24,7 @@
 #include "ui/RegisterUiComponents.h"
 #include "ui/RegisterWindowComponents.h"
 #include "ui/UIAdapters.h"
+#include "battle_view/BattleGalleryStages.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/RegisterBattleViewComponents.h"
 
@@ -83,6 +85,7 @@ std::string ContentFolderProblem(const std::string& contentPath) {
 void BootGame(engine::Engine& eng, const CommandLine& cl) {
     if (cl.gallery) {
         RegisterGameComponents();
+        for (auto& [path, stage] : BattleGalleryStages()) engine::Gallery::SetStage(path, stage);
         engine::StartGallery(eng, SdlOptionsFor(cl));
         return;
     }

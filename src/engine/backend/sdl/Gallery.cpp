@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
@@ -27,6 +28,11 @@
 namespace engine {
 namespace {
 const char* SAMPLE_NAME = "toolkit sample";
+
+std::map<std::string, Gallery::Stage>& Stages() {
+    static std::map<std::string, Gallery::Stage> stages;
+    return stages;
+}
 
 GameObject* Panel(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, Color c) {
     GameObject* go = GameObject::CreateUI(name, parent);
@@ -137,6 +143,10 @@ GameObject* BuildToolkitSample(Transform* canvas) {
     return root;
 }
 
+void Gallery::SetStage(const std::string& templatePath, Stage stage) { Stages()[templatePath] = std::move(stage); }
+
+void Gallery::ClearStages() { Stages().clear(); }
+
 std::vector<std::string> Gallery::FindTemplates() {
     namespace fs = std::filesystem;
     std::vector<std::string> out;
@@ -199,9 +209,11 @@ void Gallery::Show(int index) {
         current_ = BuildToolkitSample(&canvas_->transform());
     } else {
         name = templates[static_cast<size_t>(index_ - 1)];
-        auto templ = Resources::Load<Template>(name);
         GameObject* go = nullptr;
-        if (templ) go = templ->root.rect ? templ->Instantiate(&canvas_->transform()) : templ->Instantiate();
+        auto stage = Stages().find(name);
+        auto templ = stage == Stages().end() ? Resources::Load<Template>(name) : nullptr;
+        if (stage != Stages().end()) go = stage->second(&canvas_->transform());
+        else if (templ) go = templ->root.rect ? templ->Instantiate(&canvas_->transform()) : templ->Instantiate();
         if (!go) Log::Warning("Gallery: " + name + " could not be shown");
         current_ = go;
     }

@@ -3,6 +3,7 @@
 // template of the built-in resources, one after another, with a caption naming it. Space, Right or a
 // click moves on, Left goes back, Escape quits; each stays `interval` seconds otherwise. With a
 // screenshot path it pictures each one once ("<file>-<nn>-<name>.png") and quits.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     std::vector<std::string> templates;
 
     static std::vector<std::string> FindTemplates();
+
+    // Some templates hold layout only and get their look from the code that uses them (the battle's
+    // tiles and effects). Whoever owns such a template stages it: `stage` builds it under the gallery's
+    // canvas dressed as in use and returns the object the gallery removes when it moves on. A template
+    // without a stage is instantiated as it stands.
+    using Stage = std::function<GameObject*(Transform* canvas)>;
+    static void SetStage(const std::string& templatePath, Stage stage);
+    static void ClearStages();
     // The picture file of item `index` named `name` for a screenshot path "dir/shot.png".
     static std::string PictureName(const std::string& screenshotPath, int index, const std::string& name);
 
