@@ -1,6 +1,7 @@
-// The timing check as a player uses it: the real SDL backend (offscreen video, no sound device, a
-// clock that moves only while the backend waits), the song list's TIMING button, the SOUND pass and
-// taps on lane keys or the screen pushed as SDL events at chosen moments of the click track.
+// Timing as a player meets it in the window: the real SDL backend (offscreen video, no sound device, a
+// clock that moves only while the backend waits) and SDL events pushed at chosen moments between
+// frames. The battle grades lane keys at their own moments; the song list's TIMING check measures
+// taps on lane keys or the screen against its click track.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -14,6 +15,12 @@
 
 #include "app/CommandLine.h"
 #include "app/root/GameRoot.h"
+#include "battle/BattleAudioManager.h"
+#include "battle/BattleMainController.h"
+#include "battle/BattleNodeBase.h"
+#include "battle/BattleRunController.h"
+#include "battle/VexaBattleData.h"
+#include "engine/core/FindObject.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/PlayerOffsets.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -87,6 +94,15 @@ protected:
 
     // A returning player's game, on the song list.
     void LaunchToTheSongList() {
+        Launch();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(RunUntil([] { return TableMgr::singleton() && TableMgr::singleton()->GetMusicTable().GetItemByID(1); }, 600));
+        // Song 1 played before: the game opens on the song list.
+        ASSERT_TRUE(PlayerDataMgr::singleton()->EnterStage(1));
+        ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && WindowOpen("MainUI"); }, 60 * 20));
+    }
+
+    void Launch() {
         CommandLine cl = ParseCommandLine({});
         ASSERT_TRUE(cl.error.empty()) << cl.error;
         engine::SdlOptions opt = SdlOptionsFor(cl);
@@ -102,10 +118,6 @@ protected:
         BootGame(*eng, cl);
         for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
             if (SDL_GetWindowFromID(id)) windowId = id;
-        ASSERT_TRUE(RunUntil([] { return TableMgr::singleton() && TableMgr::singleton()->GetMusicTable().GetItemByID(1); }, 600));
-        // Song 1 played before: the game opens on the song list.
-        ASSERT_TRUE(PlayerDataMgr::singleton()->EnterStage(1));
-        ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && WindowOpen("MainUI"); }, 60 * 20));
     }
 
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
@@ -205,6 +217,62 @@ protected:
     ScriptedClock* clock = nullptr;
     Uint32 windowId = 0;
 };
+
+TEST_F(CalibrationFlowTest, LaneKeysBetweenFramesAreGradedAtTheirOwnMoments) {
+    // A new player goes straight into song 1. Press its start tile, then the next three tiles with lane
+    // keys at moments between frames, each a chosen amount off the music: the judge must find exactly
+    // those amounts, not where the frames fell.
+    Launch();
+    using game::BattleState;
+    auto battle = [] { return engine::FindObjectOfType<BattleMainController>(); };
+    ASSERT_TRUE(RunUntil([&] { return battle() && battle()->GetState() == BattleState::Prepare; }, 60 * 60));
+    eng->Frame();
+    BattleRunController* run = battle()->RunController();
+    BattleNodeBase* start = run->GetNode(run->GetHeadNodeIndex());
+    ASSERT_NE(start, nullptr);
+    const float y = run->ConvertToNormalizeY((start->Start + start->End) * 0.5f);
+    const SDL_Point at = WindowPixel({BattleNodeBase::LaneCentre(start->NodeData->blocks.front().trackId) * static_cast<float>(sdl->viewport().w),
+                                      y * static_cast<float>(sdl->viewport().h)});
+    SDL_Event down = Mouse(true, at), up = Mouse(false, at);
+    SDL_PushEvent(&down);
+    eng->Frame();
+    SDL_PushEvent(&up);
+    ASSERT_TRUE(RunUntil([&] { return battle()->GetState() == BattleState::Run; }, 600));
+
+    std::vector<BattleJudgedPress> graded;
+    run->onJudgedPress = [&](const BattleJudgedPress& p) { graded.push_back(p); };
+    BattleMainController& b = *battle();
+    const double division = static_cast<double>(run->CurrentBaseBeat()) * run->SamplePerBeat;
+    const double perSecond = static_cast<double>(run->SampleRate) * b.playSpeed;
+    const double sample = b.AudioManager()->ExactSample(), now = eng->input().frameTime;
+    const std::vector<double> offsetsMs{0.0, 9.5, -7.25};
+    const SDL_Keycode keys[4] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
+    std::vector<int> nodes;
+    for (int id = run->GetHeadNodeIndex(); id < run->NodeCount() && nodes.size() < offsetsMs.size(); ++id) {
+        BattleNodeBase* node = run->GetNode(id);
+        ASSERT_NE(node, nullptr);
+        if (node->Type() == PlayNodeType::Start) continue;
+        ASSERT_EQ(node->Type(), PlayNodeType::Single) << "song 1 opens with single tiles";
+        const VexaBlockData& block = node->NodeData->blocks.front();
+        // The music sample at which the block reaches the judge line, then its moment on the backend clock.
+        const double target = (block.start - b.judgeLineOffset - b.HeadLineAtSample(0.0)) * division;
+        const double when = now + (target - sample) / perSecond + offsetsMs[nodes.size()] / 1000.0;
+        ASSERT_GT(when, now + 0.05) << "the tile is still ahead";
+        clock->At(when, Key(true, keys[block.trackId]));
+        clock->At(when + 0.04, Key(false, keys[block.trackId]));
+        nodes.push_back(id);
+    }
+    ASSERT_TRUE(RunUntil([&] { return graded.size() >= offsetsMs.size(); }, 60 * 20))
+        << graded.size() << " graded; battle " << BattleStateName(battle() ? battle()->GetState() : BattleState::Default)
+        << ", events left " << !clock->idle() << ", now " << now << " sample " << sample;
+    const double msPerDivision = division / run->SampleRate * 1000.0;
+    for (size_t i = 0; i < offsetsMs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "press " << i);
+        EXPECT_EQ(graded[i].nodeId, nodes[i]);
+        const double offset = (graded[i].headLine + b.judgeLineOffset - graded[i].blockStart) * msPerDivision / b.playSpeed;
+        EXPECT_NEAR(offset, offsetsMs[i], 0.05);
+    }
+}
 
 TEST_F(CalibrationFlowTest, SixteenSteadyLaneKeyTapsThirtyMillisecondsLateSetTheAudioOffset) {
     LaunchToTheSongList();
