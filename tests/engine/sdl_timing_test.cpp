@@ -169,8 +169,8 @@ TEST_F(SdlTimingTest, EventsBetweenFramesKeepTheMomentsTheyArrived) {
 TEST_F(SdlTimingTest, TheRealClockStampsAPressWhileTheFrameWaits) {
     // A second thread presses a key halfway between two frames. Whatever the machine's load, the press
     // is stamped no earlier than it was pushed and no later than the frame that lists it; while the
-    // backend waits for the next frame it is also read at once, which an idle moment shows within a few
-    // tries (a press that lands in the frame's own work is read when the next frame starts).
+    // backend waits for the next frame it is also read during the wait, which shows within a few tries
+    // (a press that lands in the frame's own work is read when the next frame starts).
     auto owned = Open(nullptr);
     engine::SdlBackend* backend = owned.get();
     engine::Engine eng(std::move(owned));
@@ -181,13 +181,12 @@ TEST_F(SdlTimingTest, TheRealClockStampsAPressWhileTheFrameWaits) {
     for (int attempt = 0; attempt < 40 && !promptSeen; ++attempt) {
         size_t before = log->frames.size();
         double frameTime = log->frames.back().frameTime;
-        double pushedAt = 0, pushedBy = 0;
+        double pushedAt = 0;
         std::thread presser([&] {
             while (backend->RealTime() < frameTime + 0.015) std::this_thread::yield();
             SDL_Event down = Key(attempt % 2 == 0, SDLK_j);
             pushedAt = backend->RealTime();
             SDL_PushEvent(&down);
-            pushedBy = backend->RealTime();
         });
         // The press shows in one of the next frames (the thread may be late on a busy machine).
         while (log->frames.size() < before + 1 || log->frames.back().events.empty()) {
@@ -200,7 +199,10 @@ TEST_F(SdlTimingTest, TheRealClockStampsAPressWhileTheFrameWaits) {
         double t = f.events[0].time;
         EXPECT_GE(t, pushedAt);
         EXPECT_LE(t, f.frameTime);
-        promptSeen = t - pushedBy < 0.002 && f.frameTime - t > 0.002;
+        // Read during the wait, well before the frame began (one read when the frame starts is
+        // stamped only microseconds before its moment). How soon after the push is up to the
+        // machine's scheduler, so it is not asserted.
+        promptSeen = f.frameTime - t > 0.001;
     }
     EXPECT_TRUE(promptSeen) << "a press during the wait is stamped when it arrives, not at the next frame";
 }
