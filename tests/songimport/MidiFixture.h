@@ -28,7 +28,7 @@ struct Tempo {
     int microsPerQuarter;
 };
 
-struct MidiSpec {
+struct MidiSketch {
     int ppqn = 480;
     std::string title;  // the conductor track's name
     std::vector<Tempo> tempos{{0, 500000}};  // 120 BPM
@@ -43,26 +43,26 @@ inline std::vector<Note> Run(int64_t start, int count, int64_t step, int64_t len
     return out;
 }
 
-inline bool WriteMidi(const std::filesystem::path& path, const MidiSpec& spec) {
+inline bool WriteMidi(const std::filesystem::path& path, const MidiSketch& sketch) {
     smf_t* smf = smf_new();
-    if (!smf || smf_set_ppqn(smf, spec.ppqn) != 0) return false;
+    if (!smf || smf_set_ppqn(smf, sketch.ppqn) != 0) return false;
     // A conductor track with the tempo map and meter, then one track per voice, as notation programs write.
     smf_track_t* conductor = smf_track_new();
     smf_add_track(smf, conductor);
-    if (!spec.title.empty()) smf_track_add_event_pulses(conductor, smf_event_new_textual(0x03, spec.title.c_str()), 0);
+    if (!sketch.title.empty()) smf_track_add_event_pulses(conductor, smf_event_new_textual(0x03, sketch.title.c_str()), 0);
     {
-        unsigned char meter[] = {0xFF, 0x58, 0x04, static_cast<unsigned char>(spec.numerator), 0, 24, 8};
-        int d = spec.denominator, log2 = 0;
+        unsigned char meter[] = {0xFF, 0x58, 0x04, static_cast<unsigned char>(sketch.numerator), 0, 24, 8};
+        int d = sketch.denominator, log2 = 0;
         while (d > 1) d >>= 1, ++log2;
         meter[4] = static_cast<unsigned char>(log2);
         smf_track_add_event_pulses(conductor, smf_event_new_from_pointer(meter, sizeof meter), 0);
     }
-    for (const Tempo& t : spec.tempos) {
+    for (const Tempo& t : sketch.tempos) {
         unsigned char tempo[] = {0xFF, 0x51, 0x03, static_cast<unsigned char>(t.microsPerQuarter >> 16),
                                  static_cast<unsigned char>(t.microsPerQuarter >> 8), static_cast<unsigned char>(t.microsPerQuarter)};
         smf_track_add_event_pulses(conductor, smf_event_new_from_pointer(tempo, sizeof tempo), static_cast<int>(t.tick));
     }
-    for (const Track& tr : spec.tracks) {
+    for (const Track& tr : sketch.tracks) {
         smf_track_t* track = smf_track_new();
         smf_add_track(smf, track);
         if (!tr.name.empty()) smf_track_add_event_pulses(track, smf_event_new_textual(0x03, tr.name.c_str()), 0);
@@ -91,12 +91,12 @@ inline bool WriteMidi(const std::filesystem::path& path, const MidiSpec& spec) {
 
 // The usual test song: a melody of quarter notes high up and a busier bass of eighths below, 2 beats of
 // rest first; `bars` bars of 4/4 at 120 BPM (2 s a bar).
-inline MidiSpec TwoTrackSong(int bars) {
-    MidiSpec spec;
-    const int q = spec.ppqn;
-    spec.tracks.push_back({"Bass", Run(2 * q, bars * 8, q / 2, q / 2 - 10, {36, 43, 40, 43}, 1), 32});
-    spec.tracks.push_back({"Tune", Run(2 * q, bars * 4, q, q - 20, {72, 74, 76, 77, 79, 77, 76, 74}), 0});
-    return spec;
+inline MidiSketch TwoTrackSong(int bars) {
+    MidiSketch sketch;
+    const int q = sketch.ppqn;
+    sketch.tracks.push_back({"Bass", Run(2 * q, bars * 8, q / 2, q / 2 - 10, {36, 43, 40, 43}, 1), 32});
+    sketch.tracks.push_back({"Tune", Run(2 * q, bars * 4, q, q - 20, {72, 74, 76, 77, 79, 77, 76, 74}), 0});
+    return sketch;
 }
 
 }  // namespace songimporttest

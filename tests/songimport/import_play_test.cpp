@@ -30,11 +30,11 @@ namespace fs = std::filesystem;
 const fs::path SOURCE = TILES_SOURCE_DIR;
 
 // Two tracks at one tempo: a melody of chords, tied notes and runs of eighths over a bass.
-songimporttest::MidiSpec ChordsAndTies(int bars) {
-    songimporttest::MidiSpec spec;
-    spec.tempos = {{0, 600000}};  // 100 BPM
-    spec.numerator = 3;           // in three
-    const int q = spec.ppqn;
+songimporttest::MidiSketch ChordsAndTies(int bars) {
+    songimporttest::MidiSketch sketch;
+    sketch.tempos = {{0, 600000}};  // 100 BPM
+    sketch.numerator = 3;           // in three
+    const int q = sketch.ppqn;
     std::vector<songimporttest::Note> tune, bass;
     for (int bar = 0; bar < bars; ++bar) {
         const int64_t at = q + static_cast<int64_t>(bar) * 3 * q;
@@ -52,9 +52,9 @@ songimporttest::MidiSpec ChordsAndTies(int bars) {
         }
         for (int k = 0; k < 3; ++k) bass.push_back({at + k * q, q - 20, 43 + (k == 1 ? 7 : 0), 1});
     }
-    spec.tracks.push_back({"Bass", bass, 32});
-    spec.tracks.push_back({"Melody", tune, 0});
-    return spec;
+    sketch.tracks.push_back({"Bass", bass, 32});
+    sketch.tracks.push_back({"Melody", tune, 0});
+    return sketch;
 }
 
 class ImportedSongPlay : public ::testing::Test {

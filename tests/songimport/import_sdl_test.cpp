@@ -152,9 +152,9 @@ TEST_F(ImportSdl, ADroppedFileIsASongInTheListUntilThePlayerRemovesIt) {
     ASSERT_TRUE(RunUntil([] { return Ui().FindUIObject<game::WarningUI>("WarningUI") == nullptr; }, 10));
 
     // A MIDI file: the list opens again with the song at its end, scrolled to it.
-    songimporttest::MidiSpec spec = songimporttest::TwoTrackSong(12);
-    spec.title = "Evening Song";
-    ASSERT_TRUE(songimporttest::WriteMidi(dir / "in" / "evening.mid", spec));
+    songimporttest::MidiSketch sketch = songimporttest::TwoTrackSong(12);
+    sketch.title = "Evening Song";
+    ASSERT_TRUE(songimporttest::WriteMidi(dir / "in" / "evening.mid", sketch));
     Drop(dir / "in" / "evening.mid");
     ASSERT_TRUE(RunUntil([] { return Entry(10000) != nullptr; }, 6000)) << "the import did not reach the list";
     eng->Frame();

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace game::songimport;
-using songimporttest::MidiSpec;
+using songimporttest::MidiSketch;
 
 using songimporttest::TwoTrackSong;
 using songimporttest::WriteMidi;
@@ -38,9 +38,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    fs::path Write(const std::string& name, const MidiSpec& spec) {
+    fs::path Write(const std::string& name, const MidiSketch& sketch) {
         const fs::path p = root / "in" / name;
-        EXPECT_TRUE(WriteMidi(p, spec));
+        EXPECT_TRUE(WriteMidi(p, sketch));
         return p;
     }
     ImportResult Import(const fs::path& file, std::optional<std::string> title = std::nullopt, std::optional<int> track = std::nullopt) {
@@ -59,8 +59,8 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    SongPlan Plan(const MidiSpec& spec, std::optional<int> track = std::nullopt) {
-        const fs::path p = Write("plan.mid", spec);
+    SongPlan Plan(const MidiSketch& sketch, std::optional<int> track = std::nullopt) {
+        const fs::path p = Write("plan.mid", sketch);
         std::ifstream in(p, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string why;
@@ -101,8 +101,8 @@ TEST_F(ImportTest, TheHighTrackIsTheMelodyAndEveryOnsetIsOneEventOnItsSample) {
 }
 
 TEST_F(ImportTest, ChordsTiesAndStrummedNotesAreOneOnsetEach) {
-    MidiSpec spec;
-    const int q = spec.ppqn;
+    MidiSketch sketch;
+    const int q = sketch.ppqn;
     std::vector<songimporttest::Note> notes;
     for (int bar = 0; bar < 12; ++bar) {
         const int64_t at = static_cast<int64_t>(bar) * 4 * q + q;  // a beat of rest at the start of the file
@@ -111,8 +111,8 @@ TEST_F(ImportTest, ChordsTiesAndStrummedNotesAreOneOnsetEach) {
         notes.push_back({at + 3 * q, q, 71});
         notes.push_back({at + 3 * q + 6, q - 6, 74});  // struck 6 ticks (6 ms) late: the same onset
     }
-    spec.tracks.push_back({"Piano", notes});
-    SongPlan plan = Plan(spec);
+    sketch.tracks.push_back({"Piano", notes});
+    SongPlan plan = Plan(sketch);
     ASSERT_EQ(plan.events.size(), 1u + 3u * 12u);
     // One beat of lead-in is put before the music (the file starts its first note after one beat).
     EXPECT_EQ(plan.leadSamples, 0);
@@ -127,7 +127,7 @@ TEST_F(ImportTest, ChordsTiesAndStrummedNotesAreOneOnsetEach) {
     EXPECT_TRUE(plan.baseBeatClean);
 
     // A first note at tick 0 gets a beat of silence before it, and every event moves with it.
-    MidiSpec early;
+    MidiSketch early;
     early.tracks.push_back({"Tune", songimporttest::Run(0, 48, q, q, {72, 76})});
     SongPlan moved = Plan(early);
     EXPECT_EQ(moved.leadSamples, 22050);
@@ -138,16 +138,16 @@ TEST_F(ImportTest, ChordsTiesAndStrummedNotesAreOneOnsetEach) {
 TEST_F(ImportTest, WhatCannotBeAFairSongIsRefusedWithItsLineAndNothingWritten) {
     const int q = 480;
     auto song = [&](std::vector<songimporttest::Tempo> tempos, int bars) {
-        MidiSpec s = TwoTrackSong(bars);
+        MidiSketch s = TwoTrackSong(bars);
         s.tempos = std::move(tempos);
         return s;
     };
-    MidiSpec silent;
+    MidiSketch silent;
     silent.tracks.push_back({"Empty", {}});
     struct Case {
         const char* name;
-        std::string file;  // written as MIDI from `spec`, or as these raw bytes when `raw`
-        MidiSpec spec;
+        std::string file;  // written as MIDI from `sketch`, or as these raw bytes when `raw`
+        MidiSketch sketch;
         bool raw = false;
         std::string bytes;
         std::optional<int> track;
@@ -179,7 +179,7 @@ TEST_F(ImportTest, WhatCannotBeAFairSongIsRefusedWithItsLineAndNothingWritten) {
             if (c.raw) {
                 std::ofstream(file, std::ios::binary) << c.bytes;
             } else {
-                ASSERT_TRUE(WriteMidi(file, c.spec));
+                ASSERT_TRUE(WriteMidi(file, c.sketch));
             }
         }
         ImportResult r = Import(file, std::nullopt, c.track);
@@ -263,10 +263,10 @@ TEST_F(ImportTest, TitlesAndComposersFromTheFileStayInsideTheFolderAndTheTable) 
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
-        MidiSpec spec = TwoTrackSong(11);
-        spec.title = c.trackName;
+        MidiSketch sketch = TwoTrackSong(11);
+        sketch.title = c.trackName;
         ImportRequest r;
-        r.file = Write("named.mid", spec);
+        r.file = Write("named.mid", sketch);
         r.title = c.title;
         r.composer = std::string("Me\tand\r\nyou \xFF") + std::to_string(n++);
         r.dataFolder = data;
