@@ -34,7 +34,7 @@ bool ParseTypeWord(const std::string& word, TableLoader::type& column) {
     return true;
 }
 
-std::string ReplaceEnter(const std::string& text) {
+std::string ReplaceEnter(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -76,6 +76,7 @@ bool TableLoader::ReadFromString(const std::string& filename, std::string_view f
     Clear();
     needReplaceEnter = NeedReplaceEnter;
     _file_datas.Clear();
+    texts_.clear();
     nameToColume.clear();
     fieldPairTable.reset();
     hasCatchColume = false;
@@ -138,8 +139,12 @@ bool TableLoader::ReadType(std::string_view text, size_t& position) {
     return true;
 }
 
-bool TableLoader::ReadData(std::string_view text) {
+bool TableLoader::ReadData(std::string_view content) {
     maxId = 0;
+    // Rows keep views into the text, so it is kept with them: one copy instead of one per cell.
+    if (_file_datas.Empty()) texts_.clear();
+    texts_.push_back(std::make_unique<std::string>(content));
+    const std::string_view text = *texts_.back();
     size_t position = 0;
     if (!ReadType(text, position)) {
         engine::Log::Error("[" + fileName + "] ReadType error!");
@@ -159,17 +164,17 @@ bool TableLoader::ReadData(std::string_view text) {
         if (c == '\0') {
             cellStart = i + 1;
         } else if (c == '\t') {
-            row.emplace_back(text.substr(cellStart, i - cellStart));
+            row.push_back(text.substr(cellStart, i - cellStart));
             cellStart = i + 1;
         } else if (IsLineEnd(c)) {
-            row.emplace_back(text.substr(cellStart, i - cellStart));
+            row.push_back(text.substr(cellStart, i - cellStart));
             if (row.size() != count) {
                 engine::Log::Error("table[" + fileName + "]load id data colume error !data column:" +
                                    std::to_string(row.size()) + " , title colume" + std::to_string(columnCount) +
-                                   ",lase element:" + row.back());
+                                   ",lase element:" + std::string(row.back()));
                 return false;
             }
-            std::string key = row.front();
+            std::string key(row.front());
             if (!_file_datas.TryAdd(key, std::move(row))) {
                 engine::Log::Error("table[" + fileName + "]load id " + key + " error !" +
                                    "An item with the same key has already been added. Key: " + key);
@@ -197,12 +202,11 @@ bool TableLoader::GenerateDataByLine(const RowCells& strLineValues, std::vector<
     if (columnCount <= 0) return true;
     const auto count = static_cast<size_t>(columnCount);
     if (outValues.size() < count) outValues.resize(count);
-    static const std::string empty;
-    const std::string& rowKey = strLineValues.empty() ? empty : strLineValues.front();
+    const std::string_view rowKey = strLineValues.empty() ? std::string_view() : strLineValues.front();
     bool result = true;
     std::string error;
     for (size_t i = 0; i < count; ++i) {
-        const std::string& cell = i < strLineValues.size() ? strLineValues[i] : empty;
+        const std::string_view cell = i < strLineValues.size() ? strLineValues[i] : std::string_view();
         TableValue& value = outValues[i].dataValue;
         if (i >= _data_type.size()) {
             result = false;
@@ -228,8 +232,8 @@ bool TableLoader::GenerateDataByLine(const RowCells& strLineValues, std::vector<
                 std::optional<float> v(0.0f);
                 if (!cell.empty()) {
                     size_t percent = cell.find('%');
-                    if (percent != std::string::npos && percent >= 1) {
-                        v = ParseSingle(std::string_view(cell).substr(0, percent), error);
+                    if (percent != std::string_view::npos && percent >= 1) {
+                        v = ParseSingle(cell.substr(0, percent), error);
                         if (v) *v = *v / 100.0f;
                     } else {
                         v = ParseSingle(cell, error);
@@ -245,7 +249,7 @@ bool TableLoader::GenerateDataByLine(const RowCells& strLineValues, std::vector<
                 } else if (auto* text = std::get_if<std::string>(&value)) {
                     text->assign(cell);  // reuses the buffer's storage from the previous row
                 } else {
-                    value = cell;
+                    value = std::string(cell);
                 }
                 break;
             default:
@@ -253,7 +257,7 @@ bool TableLoader::GenerateDataByLine(const RowCells& strLineValues, std::vector<
                 continue;
         }
         if (!converted) {
-            engine::Log::Error("table[" + fileName + "]load error:id[" + rowKey + "]colume[" + column._name +
+            engine::Log::Error("table[" + fileName + "]load error:id[" + std::string(rowKey) + "]colume[" + column._name +
                                "]error msg" + error);
         }
     }
@@ -264,6 +268,7 @@ void TableLoader::Clear() {
     _data_type.clear();
     needReplaceEnter = false;
     _file_datas.Clear();
+    texts_.clear();
     nameToColume.clear();
     fieldPairTable.reset();
     hasCatchColume = false;
@@ -341,12 +346,16 @@ std::unique_ptr<TableItem> TableLoader::_createItemByRowDatas(const std::string&
 }
 
 std::unique_ptr<TableItem> TableLoader::createItemByRowDatas(const std::string& id) {
-    const RowCells* cells = _file_datas.Find(id);
+    RowCells* cells = _file_datas.Find(id);
     if (cells == nullptr) return nullptr;
-    RowCells copy = *cells;
+    RowCells row = std::move(*cells);
     _file_datas.Remove(id);
-    if (_file_datas.Empty()) _file_datas.Clear();
-    return _createItemByRowDatas(id, copy);
+    std::unique_ptr<TableItem> item = _createItemByRowDatas(id, row);
+    if (_file_datas.Empty()) {
+        _file_datas.Clear();
+        texts_.clear();  // no view is left into them
+    }
+    return item;
 }
 
 }  // namespace game

@@ -34,7 +34,8 @@ public:
         eColumType mType = eColumType::eString;
     };
 
-    using RowCells = std::vector<std::string>;
+    // A row's cells are views into the table's text, which the loader keeps while it has rows.
+    using RowCells = std::vector<std::string_view>;
 
     static constexpr int MAX_TABLE_ID = 0;
     // Data rows begin after the three header lines.
@@ -102,6 +103,8 @@ protected:
     OrderedDictionary<std::string, RowCells> _file_datas;
 
 private:
+    // The texts the waiting rows look into (a table may be read from more than one text).
+    std::vector<std::unique_ptr<std::string>> texts_;
     std::shared_ptr<ITableTextSource> textSource;
 };
 

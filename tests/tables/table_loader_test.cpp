@@ -262,7 +262,10 @@ TEST(TableFormat, AnalyseReadsRowsWithoutBuildingThem) {
     table.ClearRowFileDataByLine("1");
     ASSERT_EQ(table.WaitingRows().Count(), 1u);
     EXPECT_EQ(table.WaitingRows().begin()->first, "4");
+    // The text was a temporary: the cells outlive it.
+    EXPECT_EQ(table.WaitingRows().begin()->second.back(), "b");
     EXPECT_FALSE(table.Analyse("id\nint\n"));
+    EXPECT_EQ(table.WaitingRows().begin()->second.back(), "b");
 }
 
 }  // namespace
