@@ -345,7 +345,9 @@ std::unique_ptr<TableItem> TableLoader::_createItemByRowDatas(const std::string&
     return item;
 }
 
-std::unique_ptr<TableItem> TableLoader::createItemByRowDatas(const std::string& id) {
+std::unique_ptr<TableItem> TableLoader::createItemByRowDatas(const std::string& idRef) {
+    // `idRef` may be the waiting row's own key, which the removal below destroys.
+    const std::string id = idRef;
     RowCells* cells = _file_datas.Find(id);
     if (cells == nullptr) return nullptr;
     RowCells row = std::move(*cells);
