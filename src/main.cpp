@@ -101,5 +101,6 @@ int main(int argc, char** argv) {
     }
     game::FinishGame(eng, cl);
     eng.RaiseQuit();
+    if (cl.stats) std::cout << eng.frameStats().Json() << std::endl;
     return eng.exitCode;
 }

@@ -47,6 +47,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.offline = true;
         } else if (a == "--check") {
             cl.check = true;
+        } else if (a == "--stats") {
+            cl.stats = true;
+        } else if (a == "--window-size") {
+            if (!value(v)) return cl;
+            size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 90 ||
+                h < 160 || w > 16384 || h > 16384) {
+                cl.error = "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '" + v + "'";
+                return cl;
+            }
+            cl.windowSize = std::make_pair(w, h);
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v)) return cl;
@@ -113,6 +125,12 @@ Options:
       --gallery        show every template of the built-in resources one after another
       --fullscreen     start in fullscreen
       --offline        behave as if there were no network
+      --window-size WxH  open the window at this size in points (default 450x800)
+      --stats          at exit, print one JSON line about the frames: frames run, time between
+                       presents (p50Ms, p99Ms, maxMs; a frame that changed nothing presents nothing
+                       and starts no interval), overBudgetShare (more than 5 % past the frame's slot),
+                       the main thread's work per frame (workP50Ms, workP99Ms) and the longest frame
+                       with the scene it happened in; F3 in the window shows the frame times
 
 Subcommands:
   chart        print the chart a timing file gives, as JSON

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -20,6 +21,10 @@ struct CommandLine {
     bool fullscreen = false;
     bool offline = false;
     bool check = false;  // verify the installed content and exit
+    // Print the frame statistics as one JSON line at exit.
+    bool stats = false;
+    // The window's size in points (--window-size WxH).
+    std::optional<std::pair<int, int>> windowSize;
     // A subcommand ("chart", "table-check") with its own arguments.
     std::string subcommand;
     std::vector<std::string> subArgs;

@@ -14,6 +14,10 @@ TEST(CommandLineTest, OptionsAndSubcommands) {
     // A value may begin with one dash: a negative-looking name is still a name.
     EXPECT_EQ(ParseCommandLine({"--data-dir", "-x", "--screenshot", "out/a.png"}).dataDir, "-x");
     EXPECT_EQ(ParseCommandLine({"--screenshot", "out/a.png"}).screenshot, "out/a.png");
+    auto sized = ParseCommandLine({"--window-size", "720x1280", "--stats"});
+    EXPECT_TRUE(sized.error.empty()) << sized.error;
+    EXPECT_EQ(sized.windowSize, std::make_pair(720, 1280));
+    EXPECT_TRUE(sized.stats);
 
     auto chart = ParseCommandLine({"chart", "song.json", "--track", "Level_a"});
     EXPECT_EQ(chart.subcommand, "chart");
@@ -35,6 +39,10 @@ TEST(CommandLineTest, BadInputIsExplained) {
              {{"--seed", "--frames"}, "--seed needs a value, not the option '--frames'"},
              {{"--screenshot", "shot.jpg"}, "--screenshot writes a PNG: the file name must end in .png, not 'shot.jpg'"},
              {{"--screenshot", ".png"}, "--screenshot writes a PNG: the file name must end in .png, not '.png'"},
+             {{"--window-size", "720"}, "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '720'"},
+             {{"--window-size", "80x1280"}, "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '80x1280'"},
+             {{"--window-size", "720x-5"}, "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '720x-5'"},
+             {{"--window-size", "720x1280x3"}, "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '720x1280x3'"},
          }) {
         EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
     }
@@ -43,6 +51,6 @@ TEST(CommandLineTest, BadInputIsExplained) {
 TEST(CommandLineTest, HelpNamesEveryOption) {
     std::string help = game::HelpText();
     for (const char* opt : {"--help", "--version", "--headless", "--frames", "--seed", "--data-dir", "--content-dir",
-                            "--screenshot", "--gallery", "--fullscreen", "--offline", "chart", "table-check"})
+                            "--screenshot", "--gallery", "--fullscreen", "--offline", "--window-size", "--stats", "chart", "table-check"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }

@@ -1,5 +1,7 @@
 #include "app/root/GameRoot.h"
 
+#include <tuple>
+
 #include "app/root/Config.h"
 #include "app/root/GameMain.h"
 #include "battle/BattleResComponents.h"
@@ -33,6 +35,7 @@ namespace game {
 engine::SdlOptions SdlOptionsFor(const CommandLine& cl) {
     engine::SdlOptions opt;
     opt.fullscreen = cl.fullscreen;
+    if (cl.windowSize) std::tie(opt.windowWidth, opt.windowHeight) = *cl.windowSize;
     if (cl.screenshot) opt.screenshotPath = *cl.screenshot;  // offscreen, 720×1280, software
     if (cl.frames && cl.screenshot) opt.screenshotFrame = std::max(1, *cl.frames);
     return opt;

@@ -27,6 +27,8 @@ public:
     // Moves audio positions that the backend does not mix itself (the headless device).
     virtual void AdvanceAudio(double dt) {}
     virtual void Present(const DrawList& list, Engine& engine) = 0;
+    // Whether the last Present put a picture on screen (a backend may skip frames that changed nothing).
+    virtual bool presentedLastFrame() const { return true; }
     // Waits until the next frame is due.
     virtual void Pace(Engine& engine) {}
     // The game's viewport in pixels.

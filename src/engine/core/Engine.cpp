@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -41,6 +42,8 @@ Engine::~Engine() {
 
 bool Engine::Frame() {
     s_current = this;
+    // Work is the wall time the frame takes on this thread, whatever clock the backend keeps.
+    const auto workStart = std::chrono::steady_clock::now();
 
     // 1. Input and time.
     input_.BeginFrame();
@@ -75,6 +78,10 @@ bool Engine::Frame() {
     // 8. Deferred destruction.
     FlushDestroyed();
 
+    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
+    frameStats_.SetBudget(targetFrameRate > 0 ? 1.0 / targetFrameRate : 1.0 / 60.0);
+    static const std::string noScene;
+    frameStats_.Record(work, backend_->presentedLastFrame(), backend_->RealTime(), active_ ? active_->name() : noScene);
     backend_->Pace(*this);
     return !quitRequested_;
 }
@@ -437,6 +444,9 @@ void Engine::RenderPass() {
     std::sort(items.begin(), items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
     for (auto& item : items) item.drawable->Draw(drawList_);
+    // Most frames of a menu draw what the frame before drew; the backend then need not draw at all.
+    drawList_.changed = !drawList_.SameDrawing(shown_);
+    if (drawList_.changed) shown_ = drawList_;
 }
 
 }  // namespace engine

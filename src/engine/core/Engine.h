@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -37,6 +38,7 @@ public:
 
     Backend& backend() { return *backend_; }
     const DrawList& lastDrawList() const { return drawList_; }
+    const FrameStats& frameStats() const { return frameStats_; }
     InputState& input() { return input_; }
 
     // Application events raised by backends.
@@ -128,6 +130,8 @@ private:
     std::unique_ptr<Backend> backend_;
     InputState input_;
     DrawList drawList_;
+    DrawList shown_;  // the last list that changed, to tell whether this frame's differs
+    FrameStats frameStats_;
     std::unique_ptr<Scene> dontDestroy_;
     std::unique_ptr<Scene> activeOwned_;
     Scene* active_ = nullptr;

@@ -35,6 +35,18 @@ struct DrawCommand {
     int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
     std::string objectPath; // the drawing object's path, for tests and the gallery
 
+    // Whether two commands draw the same pixels (the object path is only a name).
+    bool SameDrawing(const DrawCommand& o) const {
+        for (int i = 0; i < 4; ++i)
+            if (corners[i].x != o.corners[i].x || corners[i].y != o.corners[i].y) return false;
+        return kind == o.kind && color == o.color && texture == o.texture && uv.x == o.uv.x && uv.y == o.uv.y &&
+               uv.width == o.uv.width && uv.height == o.uv.height && imageType == o.imageType && fillAmount == o.fillAmount &&
+               fillMethod == o.fillMethod && fillOrigin == o.fillOrigin && fillClockwise == o.fillClockwise &&
+               border[0].x == o.border[0].x && border[0].y == o.border[0].y && border[1].x == o.border[1].x &&
+               border[1].y == o.border[1].y && borderScale == o.borderScale && fontSize == o.fontSize &&
+               alignment == o.alignment && text == o.text;
+    }
+
     // Back to a fresh command, keeping the strings' storage.
     void Reset() {
         std::string t = std::move(text), p = std::move(objectPath);
@@ -49,6 +61,15 @@ struct DrawCommand {
 struct DrawList {
     std::vector<DrawCommand> commands;
     Color clearColor = Color::black();
+    // False when the frame draws exactly what the frame before drew: a backend need not draw it.
+    bool changed = true;
+
+    bool SameDrawing(const DrawList& o) const {
+        if (!(clearColor == o.clearColor) || commands.size() != o.commands.size()) return false;
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (!commands[i].SameDrawing(o.commands[i])) return false;
+        return true;
+    }
 
     // A steady frame builds its list without allocating: the commands of the frame before are kept
     // aside by Clear and handed out again by Add, strings and all.

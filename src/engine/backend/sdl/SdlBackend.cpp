@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -117,6 +118,9 @@ void SdlBackend::UpdateViewport() {
     int ow = 0, oh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
+    if (ow != outputW_ || oh != outputH_) needRedraw_ = true;
+    outputW_ = ow;
+    outputH_ = oh;
     viewport_ = FitViewport(ow, oh);
     input_.SetViewport(viewport_, ow, oh, ww, wh);
     float ddpi = 0;
@@ -137,6 +141,7 @@ void SdlBackend::DrainEvents() {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateViewport();
+        NoteWindowEvent(e);
         input_.Handle(e, t);
     }
 }
@@ -190,9 +195,38 @@ void SdlBackend::AdvanceAudio(double dt) {
     else AudioSystem::Collect();  // voice sets the sound thread has let go of
 }
 
+void SdlBackend::NoteWindowEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+        overlay_ = !overlay_;
+        needRedraw_ = true;
+    }
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            hidden_ = false;
+            needRedraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: needRedraw_ = true; break;
+        default: break;
+    }
+}
+
 void SdlBackend::Present(const DrawList& list, Engine& engine) {
+    presentedLast_ = false;
     if (!renderer_) return;
+    // Changes while hidden are kept, so the first picture after showing again is current.
+    needRedraw_ = needRedraw_ || list.changed || overlay_;
+    const bool screenshotDue = !screenshotRequest_.empty() ||
+                               (!options_.screenshotPath.empty() && engine.frameCount == options_.screenshotFrame);
+    if (!screenshotDue && (hidden_ || !needRedraw_)) return;
     renderer_->Render(list, viewport_);
+    if (overlay_) DrawOverlay(engine);
     if (!screenshotRequest_.empty()) {
         SaveScreenshot(screenshotRequest_);
         screenshotRequest_.clear();
@@ -208,6 +242,54 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
     }
     SDL_RenderPresent(sdlRenderer_);
     lastPresent_ = RealTime();
+    needRedraw_ = false;
+    presentedLast_ = true;
+    ++presents_;
+}
+
+void SdlBackend::DrawOverlay(const Engine& engine) {
+    // The last 120 frame times as bars in the top left corner, a line at the frame budget, and the
+    // run's figures; red bars are frames over budget.
+    const FrameStats& stats = engine.frameStats();
+    const std::vector<float>& iv = stats.intervals();
+    const float budgetMs = 1000.0f / static_cast<float>(engine.targetFrameRate > 0 ? engine.targetFrameRate : 60);
+    const float pxPerMs = 3, top = static_cast<float>(viewport_.h) - 10, bottom = top - 100;
+    overlayList_.Clear();
+    auto quad = [&](float x0, float y0, float x1, float y1, Color c) {
+        DrawCommand& cmd = overlayList_.Add();
+        cmd.corners[0] = {x0, y0};
+        cmd.corners[1] = {x0, y1};
+        cmd.corners[2] = {x1, y1};
+        cmd.corners[3] = {x1, y0};
+        cmd.color = c;
+    };
+    quad(10, bottom - 30, 10 + 2 * 120 + 10, top, {0, 0, 0, 0.6f});
+    const size_t n = std::min<size_t>(iv.size(), 120);
+    for (size_t i = 0; i < n; ++i) {
+        float ms = iv[iv.size() - n + i] * 1000.0f;
+        float h = std::min(ms * pxPerMs, 100.0f);
+        Color c = ms > budgetMs * 1.05f ? Color{1, 0.25f, 0.2f, 1} : Color{0.3f, 0.9f, 0.4f, 1};
+        float x = 15 + 2 * static_cast<float>(i);
+        quad(x, bottom, x + 2, bottom + h, c);
+    }
+    quad(10, bottom + budgetMs * pxPerMs, 10 + 2 * 120 + 10, bottom + budgetMs * pxPerMs + 1, {1, 1, 1, 0.8f});
+    // The figures change every frame; set them twice a second so the text is not made afresh each time.
+    if (overlayText_.empty() || engine.frameCount % 30 == 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "p50 %.1f  p99 %.1f  max %.1f ms", stats.IntervalMs(0.5), stats.IntervalMs(0.99),
+                      stats.IntervalMs(1.0));
+        overlayText_ = line;
+    }
+    DrawCommand& text = overlayList_.Add();
+    text.kind = DrawKind::Text;
+    text.corners[0] = {15, bottom - 28};
+    text.corners[1] = {15, bottom - 2};
+    text.corners[2] = {255, bottom - 2};
+    text.corners[3] = {255, bottom - 28};
+    text.fontSize = 16;
+    text.alignment = 3;
+    text.text = overlayText_;
+    renderer_->Render(overlayList_, viewport_, false);
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {

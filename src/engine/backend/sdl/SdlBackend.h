@@ -54,7 +54,11 @@ public:
     double FrameDelta(Engine& engine) override;
     double RealTime() const override;
     void AdvanceAudio(double dt) override;
+    // Draws and presents only when the picture changed since the last present (the list changed, the
+    // window was resized or uncovered, the overlay is on, a screenshot is due), and never while the
+    // window is hidden or minimised.
     void Present(const DrawList& list, Engine& engine) override;
+    bool presentedLastFrame() const override { return presentedLast_; }
     void Pace(Engine& engine) override;
     int screenWidth() const override { return viewport_.w; }
     int screenHeight() const override { return viewport_.h; }
@@ -76,6 +80,10 @@ public:
     const SdlAudioDevice& audio() const { return audio_; }
     // Presents wait for the display's refresh (the renderer granted vertical sync).
     bool vsync() const { return vsync_; }
+    // Pictures put on screen since the window opened.
+    int presentCount() const { return presents_; }
+    bool overlayShown() const { return overlay_; }
+    const SdlRenderer* renderer() const { return renderer_.get(); }
 
     // The largest 9:16 rectangle (whole multiples of 9 × 16 pixels, so the aspect is exact) centred in
     // an output of the given size.
@@ -85,6 +93,10 @@ private:
     void UpdateViewport();
     // Takes every queued SDL event, stamped with the clock's time now.
     void DrainEvents();
+    // What the window's own events mean for drawing: uncovered, resized, hidden, shown; F3.
+    void NoteWindowEvent(const SDL_Event& e);
+    // The frame-time graph over the game (F3).
+    void DrawOverlay(const Engine& engine);
 
     SdlOptions options_;
     SDL_Window* window_ = nullptr;
@@ -104,6 +116,14 @@ private:
     double start_ = 0, last_ = 0;
     double nextDue_ = -1;
     std::string screenshotRequest_;
+    bool needRedraw_ = true;
+    bool hidden_ = false;
+    bool presentedLast_ = false;
+    int presents_ = 0;
+    int outputW_ = 0, outputH_ = 0;
+    bool overlay_ = false;
+    DrawList overlayList_;
+    std::string overlayText_;
 };
 
 }  // namespace engine

@@ -49,7 +49,7 @@ SdlRenderer::~SdlRenderer() {
         SDL_FreeSurface(t.surface);
     }
     for (auto& [key, s] : scaled_) SDL_FreeSurface(s.surface);
-    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (font_) TTF_CloseFont(font_);
     alive_.reset();
 }
 
@@ -80,15 +80,18 @@ SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
     return t;
 }
 
-void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
-    ++frame_;
+void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool clearFirst) {
+    if (clearFirst) ++frame_;
     viewport_ = viewport;
     fill_.active = false;
     SDL_Surface* target = target_ ? target_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
     direct_ = software_ && CanBlendInto(target) ? target : nullptr;
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_Color clear = ToSdl(list.clearColor);
-    if (direct_) {
+    if (!clearFirst) {
+        if (direct_) SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    } else if (direct_) {
         SDL_RenderFlush(renderer_);
         sdlPending_ = false;
         SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
@@ -110,7 +113,7 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport) {
     }
     FlushFill();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 60 == 0) EvictUnused();
+    if (clearFirst && frame_ % 60 == 0) EvictUnused();
 }
 
 void SdlRenderer::SyncDirect() {
@@ -336,17 +339,24 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const 
 }
 
 TTF_Font* SdlRenderer::FontFor(int px) {
-    auto it = fonts_.find(px);
-    if (it != fonts_.end()) return it->second;
-    if (fontFailed_) return nullptr;
-    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
-    if (!f) {
-        fontFailed_ = true;
-        Log::Error("Font " + fontPath_ + " could not be opened: " + TTF_GetError());
-        return nullptr;
+    if (!font_) {
+        if (fontFailed_) return nullptr;
+        font_ = TTF_OpenFont(fontPath_.c_str(), px);
+        if (!font_) {
+            fontFailed_ = true;
+            Log::Error("Font " + fontPath_ + " could not be opened: " + TTF_GetError());
+            return nullptr;
+        }
+        fontSize_ = px;
     }
-    fonts_[px] = f;
-    return f;
+    if (px != fontSize_) {
+        if (TTF_SetFontSize(font_, px) != 0) {
+            Log::Warning("Font size " + std::to_string(px) + " could not be set: " + TTF_GetError());
+            return nullptr;
+        }
+        fontSize_ = px;
+    }
+    return font_;
 }
 
 void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {

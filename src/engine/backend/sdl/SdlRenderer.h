@@ -33,10 +33,13 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     // Clears the whole output black (the letterbox), the viewport with the list's clear colour, and
-    // draws the list inside the viewport (viewport in output pixels, SDL's top-left origin).
-    void Render(const DrawList& list, const SDL_Rect& viewport);
+    // draws the list inside the viewport (viewport in output pixels, SDL's top-left origin). Without
+    // `clear`, draws the list over what is there (an overlay).
+    void Render(const DrawList& list, const SDL_Rect& viewport, bool clear = true);
     SDL_Renderer* sdl() const { return renderer_; }
     int cachedTexts() const { return static_cast<int>(texts_.size()); }
+    // Open font faces (each holds its file open).
+    int openFonts() const { return font_ ? 1 : 0; }
     bool drawsDirectly() const { return direct_ != nullptr; }
 
 private:
@@ -99,7 +102,9 @@ private:
     bool fontFailed_ = false;
     // Lets textures made here outlive this renderer safely: they are only freed while it lives.
     std::shared_ptr<int> alive_;
-    std::map<int, TTF_Font*> fonts_;
+    // One face for every text size: resized as needed instead of one open file per size.
+    TTF_Font* font_ = nullptr;
+    int fontSize_ = 0;
     std::map<std::string, CachedText> texts_;
     std::map<ScaledKey, Scaled> scaled_;
     int frame_ = 0;
