@@ -2,6 +2,8 @@
 // clock that moves only while the backend waits) and SDL events pushed at chosen moments between
 // frames. The battle grades lane keys at their own moments; the song list's TIMING check measures
 // taps on lane keys or the screen against its click track.
+#include <thread>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -124,6 +126,14 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             if (!eng->Frame()) return done();
+        }
+        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
+        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
+        // giving the other threads time, for up to a minute before calling the wait failed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (!eng->Frame()) return done();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

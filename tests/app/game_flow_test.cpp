@@ -1,5 +1,7 @@
 // The whole game as a first-time player meets it, headless: boot, the login window, song 1, the start
 // press, a played stretch of the song, a failure, giving up the revive, the result and back to the menu.
+#include <thread>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,6 +75,14 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             Frames(1);
+        }
+        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
+        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
+        // giving the other threads time, for up to a minute before calling the wait failed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

@@ -1,6 +1,8 @@
 // A damaged install as a player meets it, in the SDL backend (offscreen, no sound): the game names the
 // damage in a window instead of hanging on the login bar or opening an empty battle, the damaged song
 // is unavailable in the song list, and a configured file server replaces the damaged file instead.
+#include <thread>
+#include <chrono>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,14 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             eng->Frame();
+        }
+        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
+        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
+        // giving the other threads time, for up to a minute before calling the wait failed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            eng->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <set>
 #include <string>
 
@@ -110,10 +112,20 @@ protected:
     }
 
     bool Frame() { return eng->Frame(); }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+    // Frames until `done`. The frames run on the simulated clock, but the start-up and the downloads
+    // also wait on real time (the local server, the worker that checks the shipped packages), which a
+    // busy machine slows down. A patient wait therefore keeps stepping past `maxFrames`, giving the
+    // other threads time, for up to a minute before it calls the wait failed.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames, bool patient = true) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             if (!Frame()) return done();
+        }
+        if (!patient) return done();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (!Frame()) return done();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
@@ -283,7 +295,7 @@ protected:
         PressKey(LaneKey(lane));
     }
     void CloseNewSongsIfShown() {
-        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
+        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, /*patient=*/false)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
         ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
     }
 

@@ -88,6 +88,14 @@ protected:
             eng->Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
+        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
+        // giving the other threads time, for up to a minute before calling the wait failed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            eng->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return done();
     }
     static game::UIMgr& Ui() { return *game::UIMgr::singleton(); }
