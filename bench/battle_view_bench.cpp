@@ -21,7 +21,7 @@
 #include "engine/system/Paths.h"
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
-#include "ui/RegisterUiComponents.h"
+#include "ui/windows/RegisterUiComponents.h"
 
 namespace {
 

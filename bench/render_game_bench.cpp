@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
-#include "app/root/GameRoot.h"
+#include "game/GameRoot.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
 #include "battle/BattleRunController.h"
@@ -27,7 +27,7 @@
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
 #include "resources/BResources.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/UIMgr.h"
 
 namespace {
 

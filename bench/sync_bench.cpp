@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/root/PlayRun.h"
+#include "game/PlayRun.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
 

@@ -23,7 +23,7 @@
 #include "engine/system/Paths.h"
 #include "resources/AssetBundleWapper.h"
 #include "resources/ResourceComponents.h"
-#include "ui/RegisterUiComponents.h"
+#include "ui/windows/RegisterUiComponents.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "engine/pool/PoolManager.h"
 #include "engine/system/Paths.h"
 #include "resources/ResourceComponents.h"
-#include "ui/RegisterUiComponents.h"
+#include "ui/windows/RegisterUiComponents.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/root/GameRoot.h"
+#include "game/GameRoot.h"
 #include "resources/InstallCheck.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
@@ -25,7 +25,7 @@
 #include "songimport/ImportCommand.h"
 #define TILES_HAVE_IMPORT 1
 #endif
-#include "app/root/PlayCommand.h"
+#include "game/PlayCommand.h"
 #if __has_include("tables/TableCheckCommand.h")
 #include "tables/TableCheckCommand.h"
 #define TILES_HAVE_TABLE_CHECK 1

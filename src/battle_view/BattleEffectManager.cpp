@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "resources/ResourceMgr.h"
-#include "ui/ActiveLoopTween.h"
+#include "ui/anim/ActiveLoopTween.h"
 
 namespace game {
 namespace {

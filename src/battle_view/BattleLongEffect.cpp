@@ -3,9 +3,9 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
-#include "ui/AlphaTween.h"
-#include "ui/ScaleTween.h"
-#include "ui/ScaleXTween.h"
+#include "ui/anim/AlphaTween.h"
+#include "ui/anim/ScaleTween.h"
+#include "ui/anim/ScaleXTween.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "progress/PlayerDataMgr.h"
 #include "services/StatsMgr.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/UIMgr.h"
 
 namespace game {
 

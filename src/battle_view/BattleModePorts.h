@@ -4,7 +4,7 @@
 // the analytics service and the player data manager; tests record instead.
 #include <string>
 
-#include "ui/UIParam.h"
+#include "ui/windows/UIParam.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/system/Paths.h"
 #include "tables/TableMgr.h"
 #include "engine/input/Input.h"
-#include "ui/BattleEndUI.h"
+#include "ui/windows/BattleEndUI.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "battle/BattleScoreCollector.h"
 #include "battle/PlayHistory.h"
 #include "battle_view/BattleModePorts.h"
-#include "ui/BattleEndUI.h"
+#include "ui/windows/BattleEndUI.h"
 
 namespace game {
 

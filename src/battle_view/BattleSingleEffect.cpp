@@ -2,7 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Text.h"
-#include "ui/ScriptAnimBase.h"
+#include "ui/anim/ScriptAnimBase.h"
 
 namespace game {
 

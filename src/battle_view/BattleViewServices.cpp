@@ -7,7 +7,7 @@
 #include "battle_view/BattlePlayMode_Normal.h"
 #include "engine/system/Device.h"
 #include "progress/PlayerDataMgr.h"
-#include "ui/SoundEffectManager.h"
+#include "ui/sound/SoundEffectManager.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Animator.h"
-#include "ui/ScriptAnimBase.h"
+#include "ui/anim/ScriptAnimBase.h"
 
 namespace game {
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/render/SpriteRenderer.h"
-#include "ui/AlphaTween.h"
-#include "ui/AlphaTweenForSprite.h"
+#include "ui/anim/AlphaTween.h"
+#include "ui/anim/AlphaTweenForSprite.h"
 
 namespace game {
 

@@ -8,10 +8,10 @@
 #include "progress/PlayerDataMgr.h"
 #include "songimport/LocalSongStore.h"
 #include "tables/TableMgr.h"
-#include "ui/MainUI.h"
-#include "ui/TipsUI.h"
-#include "ui/UIMgr.h"
-#include "ui/WarningUI.h"
+#include "ui/windows/MainUI.h"
+#include "ui/windows/TipsUI.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/WarningUI.h"
 
 namespace game::songimport {
 namespace {

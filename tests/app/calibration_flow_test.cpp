@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/root/GameRoot.h"
+#include "game/GameRoot.h"
 #include "battle/BattleAudioManager.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
@@ -39,8 +39,8 @@
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
 #include "tables/TableMgr.h"
-#include "ui/CalibrationUI.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/CalibrationUI.h"
+#include "ui/windows/UIMgr.h"
 
 using namespace game;
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/root/GameRoot.h"
+#include "game/GameRoot.h"
 #include "battle_view/BattleGalleryStages.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Texture.h"

@@ -9,9 +9,9 @@
 
 #include "../engine/EngineFixture.h"
 #include "app/DataMonitorCenter.h"
-#include "app/root/Config.h"
-#include "app/root/GameMain.h"
-#include "app/root/GameRoot.h"
+#include "game/Config.h"
+#include "game/GameMain.h"
+#include "game/GameRoot.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
 #include "battle/BattleRunController.h"
@@ -25,9 +25,9 @@
 #include "progress/StageData.h"
 #include "resources/BResources.h"
 #include "resources/InstallCheck.h"
-#include "ui/BattleEndUI.h"
-#include "ui/BattleReliveUI.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/BattleEndUI.h"
+#include "ui/windows/BattleReliveUI.h"
+#include "ui/windows/UIMgr.h"
 
 using namespace game;
 

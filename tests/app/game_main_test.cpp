@@ -7,10 +7,10 @@
 #include "../engine/EngineFixture.h"
 #include "app/InternetMgr.h"
 #include "app/SingletonMgr.h"
-#include "app/root/Config.h"
-#include "app/root/GameMain.h"
-#include "app/root/GameRoot.h"
-#include "app/root/InternalPushMgr.h"
+#include "game/Config.h"
+#include "game/GameMain.h"
+#include "game/GameRoot.h"
+#include "game/InternalPushMgr.h"
 #include "battle_view/QualitySetter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -22,8 +22,8 @@
 #include "resources/InstallCheck.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
-#include "ui/UIAdapters.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/UIAdapters.h"
+#include "ui/windows/UIMgr.h"
 
 using namespace game;
 

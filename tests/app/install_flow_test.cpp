@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../resources/LocalHttpServer.h"
-#include "app/root/Config.h"
-#include "app/root/GameMain.h"
-#include "app/root/GameRoot.h"
+#include "game/Config.h"
+#include "game/GameMain.h"
+#include "game/GameRoot.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FindObject.h"
@@ -33,9 +33,9 @@
 #include "resources/BResources.h"
 #include "resources/InstallCheck.h"
 #include "tables/Music_TableItem.h"
-#include "ui/SongUI.h"
-#include "ui/UIMgr.h"
-#include "ui/WarningUI.h"
+#include "ui/windows/SongUI.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/WarningUI.h"
 
 using namespace game;
 namespace fs = std::filesystem;

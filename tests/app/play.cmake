@@ -1,1 +1,1 @@
-tiles_test(test_app_play LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_command_test.cpp DEPS app_root)
+tiles_test(test_app_play LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_command_test.cpp DEPS game)

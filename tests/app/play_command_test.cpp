@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/root/PlayCommand.h"
-#include "app/root/PlayRun.h"
+#include "game/PlayCommand.h"
+#include "game/PlayRun.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
 

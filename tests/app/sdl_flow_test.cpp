@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/root/GameRoot.h"
+#include "game/GameRoot.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
 #include "battle/BattleRunController.h"
@@ -43,10 +43,10 @@
 #include "resources/VersionContorller.h"
 #include "resources/BResources.h"
 #include "tables/Music_TableItem.h"
-#include "ui/BattleReliveUI.h"
-#include "ui/PauseUI.h"
-#include "ui/SongUI.h"
-#include "ui/UIMgr.h"
+#include "ui/windows/BattleReliveUI.h"
+#include "ui/windows/PauseUI.h"
+#include "ui/windows/SongUI.h"
+#include "ui/windows/UIMgr.h"
 
 using namespace game;
 namespace fs = std::filesystem;

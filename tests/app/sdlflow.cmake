@@ -1,4 +1,4 @@
 # Whole player flows through real SDL events in the offscreen SDL backend.
 if(TARGET engine_sdl)
-  tiles_test(test_app_sdl_flow LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_flow_test.cpp DEPS app_root engine_sdl)
+  tiles_test(test_app_sdl_flow LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_flow_test.cpp DEPS game engine_sdl)
 endif()

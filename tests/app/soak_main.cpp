@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/root/PlayCommand.h"
-#include "app/root/PlayRun.h"
+#include "game/PlayCommand.h"
+#include "game/PlayRun.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
 

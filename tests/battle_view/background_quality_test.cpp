@@ -16,7 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
-#include "ui/AlphaTween.h"
+#include "ui/anim/AlphaTween.h"
 #include "view_fixture.h"
 
 namespace game {

@@ -12,9 +12,9 @@
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Text.h"
-#include "ui/ActiveLoopTween.h"
-#include "ui/AlphaTween.h"
-#include "ui/ScriptAnimBase.h"
+#include "ui/anim/ActiveLoopTween.h"
+#include "ui/anim/AlphaTween.h"
+#include "ui/anim/ScriptAnimBase.h"
 #include "view_fixture.h"
 
 namespace game {

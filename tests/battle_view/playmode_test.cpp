@@ -14,7 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "ui/BattleEndUI.h"
+#include "ui/windows/BattleEndUI.h"
 
 namespace game {
 namespace {

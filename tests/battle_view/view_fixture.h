@@ -24,7 +24,7 @@
 #include "engine/system/Preferences.h"
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
-#include "ui/RegisterUiComponents.h"
+#include "ui/windows/RegisterUiComponents.h"
 
 namespace game::viewtest {
 

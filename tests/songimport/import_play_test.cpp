@@ -21,7 +21,7 @@
 #include "songimport/SongImporter.h"
 #include "tables/TableMgr.h"
 #include "tools/SongPlayHarness.h"
-#include "app/root/PlayCommand.h"
+#include "game/PlayCommand.h"
 #include <sstream>
 
 namespace {

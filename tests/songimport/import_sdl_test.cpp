@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "MidiFixture.h"
-#include "app/root/Config.h"
-#include "app/root/GameMain.h"
-#include "app/root/GameRoot.h"
+#include "game/Config.h"
+#include "game/GameMain.h"
+#include "game/GameRoot.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -33,12 +33,12 @@
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
 #include "tables/TableMgr.h"
-#include "ui/ConfirmUI.h"
-#include "ui/MainUI.h"
-#include "ui/SongUI.h"
-#include "ui/TipsUI.h"
-#include "ui/UIMgr.h"
-#include "ui/WarningUI.h"
+#include "ui/windows/ConfirmUI.h"
+#include "ui/windows/MainUI.h"
+#include "ui/windows/SongUI.h"
+#include "ui/windows/TipsUI.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/WarningUI.h"
 
 namespace {
 

@@ -7,11 +7,11 @@ tiles_test(test_songimport LABEL songimport
 # An imported song through the game's own road and three passes of headless auto play.
 tiles_test(test_songimport_play LABEL songimport
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_play_test.cpp
-  DEPS songimport app_root)
+  DEPS songimport game)
 
 # The drop onto the window, the list, its picture and the removal, through the SDL backend offscreen.
 if(TARGET engine_sdl)
   tiles_test(test_songimport_sdl LABEL songimport
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/import_sdl_test.cpp
-    DEPS songimport app_root engine_sdl)
+    DEPS songimport game engine_sdl)
 endif()

@@ -3,4 +3,4 @@
 # the song's real clip.
 tiles_test(test_tools_song_play LABEL tools
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/song_play_test.cpp
-  DEPS app_root)
+  DEPS game)

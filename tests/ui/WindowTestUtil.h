@@ -17,10 +17,10 @@
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
 #include "tables/TableMgr.h"
-#include "ui/RegisterUiComponents.h"
-#include "ui/RegisterWindowComponents.h"
-#include "ui/UIMgr.h"
-#include "ui/UiServices.h"
+#include "ui/windows/RegisterUiComponents.h"
+#include "ui/windows/RegisterWindowComponents.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/UiServices.h"
 
 // Records what the windows ask of the outside world; the test answers the advert by hand.
 class FakeUiServices : public game::IUiServices {

@@ -8,8 +8,8 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Button.h"
 #include "engine/render/Image.h"
-#include "ui/BannerUI.h"
-#include "ui/UiServices.h"
+#include "ui/windows/BannerUI.h"
+#include "ui/windows/UiServices.h"
 
 namespace {
 

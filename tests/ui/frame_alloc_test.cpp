@@ -6,13 +6,13 @@
 
 #include "UiTestUtil.h"
 #include "engine/core/Transform.h"
-#include "ui/AnchoredPositionTween.h"
-#include "ui/Pos2DTrackTween.h"
-#include "ui/Pos2DTrackTweenMix.h"
-#include "ui/Rot3DTrackTween.h"
-#include "ui/RotateAnim.h"
-#include "ui/ScaleTween.h"
-#include "ui/ScaleXTween.h"
+#include "ui/anim/AnchoredPositionTween.h"
+#include "ui/anim/Pos2DTrackTween.h"
+#include "ui/anim/Pos2DTrackTweenMix.h"
+#include "ui/anim/Rot3DTrackTween.h"
+#include "ui/anim/RotateAnim.h"
+#include "ui/anim/ScaleTween.h"
+#include "ui/anim/ScaleXTween.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

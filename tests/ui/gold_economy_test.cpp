@@ -9,10 +9,10 @@
 #include "WindowTestUtil.h"
 #include "engine/render/Text.h"
 #include "engine/render/VerticalLayoutGroup.h"
-#include "ui/ADGoldUI.h"
-#include "ui/ADLoadingUI.h"
-#include "ui/MainUI.h"
-#include "ui/SongUI.h"
+#include "ui/windows/ADGoldUI.h"
+#include "ui/windows/ADLoadingUI.h"
+#include "ui/windows/MainUI.h"
+#include "ui/windows/SongUI.h"
 
 namespace {
 

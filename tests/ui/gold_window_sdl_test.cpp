@@ -15,8 +15,8 @@
 #include "engine/render/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Text.h"
-#include "ui/ADGoldUI.h"
-#include "ui/ADLoadingUI.h"
+#include "ui/windows/ADGoldUI.h"
+#include "ui/windows/ADLoadingUI.h"
 
 namespace {
 

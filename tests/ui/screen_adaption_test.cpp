@@ -3,9 +3,9 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/sdk/NotchQuery.h"
-#include "ui/CameraSelfAdaption.h"
-#include "ui/DeviceHelper.h"
-#include "ui/FringerScreenSelfAdaption.h"
+#include "ui/windows/CameraSelfAdaption.h"
+#include "ui/windows/DeviceHelper.h"
+#include "ui/windows/FringerScreenSelfAdaption.h"
 
 using namespace engine;
 using namespace game;

@@ -2,9 +2,9 @@
 
 #include "UiTestUtil.h"
 #include "engine/core/Transform.h"
-#include "ui/AnimationCurve.h"
-#include "ui/ScaleXTween.h"
-#include "ui/Pos2DTrackTween.h"
+#include "ui/anim/AnimationCurve.h"
+#include "ui/anim/ScaleXTween.h"
+#include "ui/anim/Pos2DTrackTween.h"
 
 using namespace engine;
 using namespace game;

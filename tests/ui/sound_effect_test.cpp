@@ -11,10 +11,10 @@
 #include "engine/render/Button.h"
 #include "resources/ResLoadMgr.h"
 #include "resources/ResourceMgr.h"
-#include "ui/SoundEffectAutoPlay.h"
-#include "ui/SoundEffectButton.h"
-#include "ui/SoundEffectManager.h"
-#include "ui/SoundEffectUIItem.h"
+#include "ui/sound/SoundEffectAutoPlay.h"
+#include "ui/sound/SoundEffectButton.h"
+#include "ui/sound/SoundEffectManager.h"
+#include "ui/sound/SoundEffectUIItem.h"
 
 using namespace engine;
 using namespace game;

@@ -10,13 +10,13 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
 #include "engine/render/Text.h"
-#include "ui/BattleLoading.h"
-#include "ui/BattleScoreUI.h"
-#include "ui/BattleUI.h"
-#include "ui/LoginUI.h"
-#include "ui/ResLoadingUI.h"
-#include "ui/UIAdapters.h"
-#include "ui/WarningUI.h"
+#include "ui/windows/BattleLoading.h"
+#include "ui/windows/BattleScoreUI.h"
+#include "ui/windows/BattleUI.h"
+#include "ui/windows/LoginUI.h"
+#include "ui/windows/ResLoadingUI.h"
+#include "ui/windows/UIAdapters.h"
+#include "ui/windows/WarningUI.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "WindowTestUtil.h"
 #include "app/DataMonitorCenter.h"
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "ui/BattleEndUI.h"
-#include "ui/BattleScoreUI.h"
-#include "ui/LoginUI.h"
-#include "ui/ResLoadingUI.h"
-#include "ui/WarningUI.h"
+#include "ui/windows/BattleEndUI.h"
+#include "ui/windows/BattleScoreUI.h"
+#include "ui/windows/LoginUI.h"
+#include "ui/windows/ResLoadingUI.h"
+#include "ui/windows/WarningUI.h"
 
 namespace {
 

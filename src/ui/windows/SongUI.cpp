@@ -1,0 +1,282 @@
+#include "ui/windows/SongUI.h"
+
+#include <charconv>
+
+#include "battle/PlayHistory.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/system/Paths.h"
+#include "engine/render/Button.h"
+#include "engine/render/Image.h"
+#include "engine/render/SpriteRef.h"
+#include "engine/render/Text.h"
+#include "progress/PlayerDataMgr.h"
+#include "tables/Music_TableItem.h"
+#include "ui/windows/ADLoadingUI.h"
+#include "ui/windows/ConfirmUI.h"
+#include "ui/windows/MainUI.h"
+#include "ui/windows/MedalUISetter.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/UiRefs.h"
+#include "ui/windows/UiServices.h"
+
+namespace game {
+
+namespace {
+void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
+    if (auto* p = t.get()) p->SetText(s);
+}
+ADLoadingUI* WaitingWindow() {
+    return UIMgr::singleton() ? UIMgr::singleton()->FindUIObject<ADLoadingUI>("ADLoadingUI") : nullptr;
+}
+void CloseWaitingWindow() {
+    if (UIMgr* ui = UIMgr::singleton()) ui->Close("ADLoadingUI");
+}
+}  // namespace
+
+void SongUI::Init(const Music_TableItem* row, MainUI* main) {
+    musicRes = row;
+    if (!row) return;
+    mainUI = engine::Ref<MainUI>(main);
+    from = main ? "MainList" : "Recommend";
+    SetText(nameTxt, row->name);
+    SetText(singerTxt, row->singer);
+    SetIcon();
+    if (auto* b = removeBtn.get()) {
+        b->gameObject()->SetActive(row->IsLocal());
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener([this] { AskRemove(); });
+    }
+
+    PlayerDataMgr* player = PlayerDataMgr::singleton();
+    const StageData* stage = player ? player->GetStageData(row->id) : nullptr;
+    SetText(sorceTxt, std::to_string(stage ? stage->maxScore : 0));
+    ShowBestAccuracy(row->id);
+    if (auto* m = medalSetter.get()) m->SetMedal(stage ? stage->stars : 0);
+
+    refs::SetActive(newUnlockFlag, false);
+    refs::SetActive(lockObj, false);
+    // A song whose files are damaged cannot be played: it says so instead of opening an empty battle.
+    if (UiServices::Get().IsDamaged(row->perfab())) {
+        SetText(singerTxt, "Song files are damaged");
+        refs::SetActive(playBtn, false);
+        refs::SetActive(adBtn, false);
+        refs::SetActive(goldBtn, false);
+        refs::SetActive(btnEffect, false);
+        refs::SetActive(lockObj, true);
+        SetText(unlockTxt, "");
+        action_ = StartAction::Unavailable;
+        if (auto* b = startBtn.get()) {
+            b->onClick.RemoveAllListeners();
+            b->SetInteractable(false);
+        }
+        return;
+    }
+    // A song met before plays as it is, with the new-song badge until it was first entered.
+    auto known = [&] {
+        refs::SetActive(newUnlockFlag, stage->enterTimes <= 0);
+        Attach(StartAction::Normal);
+    };
+    if (stage && stage->isUnlock) {
+        known();
+        return;
+    }
+    switch (row->open_type) {
+        case MusicOpenType::Vedio:
+        case MusicOpenType::VedioOnce:
+            if (stage && stage->IsVedioOnceUnlock()) known();
+            else Attach(StartAction::Video);
+            return;
+        case MusicOpenType::Gold:
+            if (stage && stage->IsVedioOnceUnlock()) {
+                known();
+                return;
+            }
+            SetText(priceTxt, std::to_string(row->open_value));
+            refs::SetActive(playBtn, false);
+            refs::SetActive(adBtn, false);
+            refs::SetActive(goldBtn, true);
+            action_ = StartAction::Gold;
+            if (auto* b = startBtn.get()) {
+                b->onClick.RemoveAllListeners();
+                b->onClick.AddListener([this] { StartGold(); });
+            }
+            return;
+        case MusicOpenType::Star:
+            if (!player || player->GetTotalStarCount() < row->open_value) {
+                refs::SetActive(adBtn, false);
+                refs::SetActive(goldBtn, false);
+                refs::SetActive(playBtn, false);
+                refs::SetActive(lockObj, true);
+                SetText(unlockTxt, std::to_string(row->open_value));
+                refs::SetActive(btnEffect, false);
+                action_ = StartAction::Locked;
+                if (auto* b = startBtn.get()) {
+                    b->onClick.RemoveAllListeners();
+                    b->SetInteractable(false);
+                }
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (!stage) {
+                refs::SetActive(newUnlockFlag, true);
+                Attach(StartAction::Normal);
+            } else {
+                known();
+            }
+            return;
+    }
+}
+
+void SongUI::ShowBestAccuracy(int songId) {
+    engine::Text* score = sorceTxt.get();
+    engine::GameObject* parent = score ? score->gameObject()->parent() : nullptr;
+    if (!parent) return;
+    engine::GameObject* go = parent->Find("BestAccuracyTxt");
+    if (!go) {
+        // Above the best score, on the singer's line and ending where the score's box ends, clear
+        // of the start button.
+        go = engine::GameObject::CreateUI("BestAccuracyTxt", &parent->transform());
+        engine::RectTransform* rect = go->rectTransform();
+        const engine::RectTransform* scoreRect = score->gameObject()->rectTransform();
+        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->pivot = {1.0f, 0.5f};
+        rect->anchoredPosition = {scoreRect->anchoredPosition.x + scoreRect->sizeDelta.x / 2, scoreRect->anchoredPosition.y + 40};
+        rect->sizeDelta = {120, scoreRect->sizeDelta.y};
+        auto* text = go->AddComponent<engine::Text>();
+        text->fontSize = 18;
+        text->alignment = engine::TextAnchor::MiddleRight;
+        text->SetColor(score->color());
+    }
+    auto* text = go->GetComponent<engine::Text>();
+    if (!text) return;
+    std::string shown;
+    // The best accuracy from the play history, once the song was finished.
+    if (std::optional<double> best = PlayHistory::BestAccuracyOf(engine::Paths::persistentDataPath(), songId)) {
+        char digits[32];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *best, std::chars_format::fixed, 2);
+        if (ec == std::errc()) shown = "ACC " + std::string(digits, end) + "%";
+    }
+    text->SetText(shown);
+    go->SetActive(!shown.empty());
+}
+
+void SongUI::Attach(StartAction action) {
+    action_ = action;
+    refs::SetActive(playBtn, action == StartAction::Normal);
+    refs::SetActive(adBtn, action == StartAction::Video);
+    refs::SetActive(goldBtn, false);
+    if (auto* b = startBtn.get()) {
+        b->onClick.RemoveAllListeners();
+        if (action == StartAction::Normal) b->onClick.AddListener([this] { StartNormal(); });
+        else b->onClick.AddListener([this] { StartVideo(); });
+    }
+}
+
+void SongUI::SetIcon() {
+    if (!iconImg || !musicRes) return;
+    const std::string path = "Icon/" + musicRes->name;
+    engine::Ref<engine::Image> img = iconImg;
+    auto show = [img, path] {
+        auto texture = UiServices::Get().LoadTexture(path);
+        if (auto* i = img.get(); i && texture) i->sprite = engine::SpriteOfTexture(texture);
+    };
+    if (UiServices::Get().CheckNeedDownload(path)) {
+        auto done = std::make_shared<bool>(false);
+        UiServices::Get().StartDownload(
+            path,
+            [show, done](float progress) {
+                if (progress >= 1.0f && !*done) {
+                    *done = true;
+                    show();
+                }
+            },
+            [](const std::string&) {});
+    } else {
+        show();
+    }
+}
+
+void SongUI::StartSong() {
+    if (PlayerDataMgr* p = PlayerDataMgr::singleton(); p && musicRes) p->StartGame(musicRes->id, from);
+}
+
+void SongUI::StartNormal() {
+    if (!mainUI) {
+        int entered = PlayerDataMgr::singleton() ? PlayerDataMgr::singleton()->EnterStageID : 0;
+        UiServices::Get().ReportClickBtn(entered, "Recommend");
+    } else {
+        mainUI->OnSelectSong();
+    }
+    StartSong();
+}
+
+void SongUI::StartGold() {
+    PlayerDataMgr* p = PlayerDataMgr::singleton();
+    if (!p || !musicRes) return;
+    if (p->CostGold(musicRes->open_value)) {
+        if (auto* m = mainUI.get()) m->OnSelectSong();
+        StartSong();
+    } else if (UIMgr* ui = UIMgr::singleton()) {
+        ui->Open("ADGoldUI");
+    }
+}
+
+void SongUI::StartVideo() {
+    if (!musicRes) return;
+    if (UIMgr* ui = UIMgr::singleton()) ui->Open("ADLoadingUI");
+    const int id = musicRes->id;
+    UiServices::Get().ReportClickBtn(id, "ADUnlock");
+    engine::Ref<SongUI> self(this);
+    engine::Ref<MainUI> main = mainUI;
+    const std::string origin = from;
+    UiServices::Get().ShowRewardVideoAD(AdsSceneIds::unlockSong, [self, main, id, origin](AdsState state) {
+        switch (state) {
+            case AdsState::Open:
+                if (ADLoadingUI* w = WaitingWindow()) w->CloseClock();
+                break;
+            case AdsState::Rewarded:
+                if (auto* m = main.get()) m->OnSelectSong();
+                if (PlayerDataMgr* p = PlayerDataMgr::singleton()) p->StartGame(id, origin);
+                UiServices::Get().ReportADFinish(id, "ADUnlock");
+                CloseWaitingWindow();
+                break;
+            case AdsState::Close: CloseWaitingWindow(); break;
+            case AdsState::NotLoaded:
+            case AdsState::Fail:
+                if (ADLoadingUI* w = WaitingWindow()) w->ShowWarning();
+                break;
+            default: break;
+        }
+    });
+}
+
+void SongUI::AskRemove() {
+    if (!musicRes || !musicRes->IsLocal()) return;
+    UIMgr* ui = UIMgr::singleton();
+    if (!ui) return;
+    const int id = musicRes->id;
+    ui->Open("ConfirmUI", ConfirmUI::DataClass{"Remove \u201c" + musicRes->name + "\u201d?\nIts best score and medals go with it.", "Remove",
+                                               [id] { UiServices::Get().RemoveLocalSong(id); }});
+}
+
+void SongUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& r) {
+    refs::Read(s, "startBtn", r, startBtn);
+    refs::Read(s, "nameTxt", r, nameTxt);
+    refs::Read(s, "singerTxt", r, singerTxt);
+    refs::Read(s, "sorceTxt", r, sorceTxt);
+    refs::Read(s, "priceTxt", r, priceTxt);
+    refs::Read(s, "unlockTxt", r, unlockTxt);
+    refs::Read(s, "iconImg", r, iconImg);
+    refs::Read(s, "playBtn", r, playBtn);
+    refs::Read(s, "adBtn", r, adBtn);
+    refs::Read(s, "goldBtn", r, goldBtn);
+    refs::Read(s, "btnEffect", r, btnEffect);
+    refs::Read(s, "newUnlockFlag", r, newUnlockFlag);
+    refs::Read(s, "lockObj", r, lockObj);
+    refs::Read(s, "medalSetter", r, medalSetter);
+    refs::Read(s, "removeBtn", r, removeBtn);
+}
+
+}  // namespace game
