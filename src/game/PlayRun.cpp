@@ -17,12 +17,14 @@
 #include "app/DataMonitorCenter.h"
 #include "game/GameRoot.h"
 #include "battle/BattleCmdManager.h"
+#include "battle/BattleDoubleNode.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattlePreloader.h"
 #include "battle/BattleRunController.h"
 #include "battle/BattleStandIns.h"
 #include "battle/IBattleRandom.h"
 #include "battle/MusicTimingRegistry.h"
+#include "battle_view/BattleAccompanyNode.h"
 #include "battle_view/BattleScene.h"
 #include "battle_view/BattleViewServices.h"
 #include "engine/assets/Resources.h"
@@ -445,13 +447,18 @@ private:
         if (!run.IsHeadNodeValid()) return;
         BattleNodeBase* head = run.GetNode(run.GetHeadNodeIndex());
         if (!head || !head->StartFlag || !head->NodeData || head->NodeData->blocks.empty()) return;
-        const int lane = head->NodeData->blocks.front().trackId;
+        // The block still to press: a failure can leave the head tile partly played (one half of a
+        // double tile, the main block of an accompanied one), and a pressed block takes no press.
+        const size_t index = UnpressedBlock(*head);
+        const VexaBlockData& block = head->NodeData->blocks[index];
+        const int lane = block.trackId;
         const double now = world.eng->backend().RealTime();
-        const double hold = head->Type() == PlayNodeType::Long ? (head->End - head->Start) * Division() / (Speed() * Rate()) : 0.03;
+        const bool holds = head->Type() == PlayNodeType::Long || (head->Type() == PlayNodeType::Accompany && (index == 0 || block.length > 1.0f));
+        const double hold = holds ? block.length * Division() / (Speed() * Rate()) : 0.03;
         if (world.headless) {
-            // A finger on the middle of the tile, as a player taps it (a lane key would press at
+            // A finger on the middle of the block, as a player taps it (a lane key would press at
             // the judge line, the tile's very edge while it waits there).
-            const float y = run.ConvertToNormalizeY((head->Start + head->End) * 0.5f);
+            const float y = run.ConvertToNormalizeY(block.start + block.length * 0.5f);
             const engine::Vector2 at{BattleNodeBase::LaneCentre(lane) * static_cast<float>(world.headless->screenWidth()),
                                      y * static_cast<float>(world.headless->screenHeight())};
             world.headless->TouchDownAt(now, START_FINGER, at);
@@ -461,6 +468,21 @@ private:
             pendingStartUp = lane;
         }
         startPressed = true;
+    }
+
+    static size_t UnpressedBlock(const BattleNodeBase& node) {
+        const size_t count = node.NodeData->blocks.size();
+        if (const auto* dbl = dynamic_cast<const BattleDoubleNode*>(&node)) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!dbl->AlreadyClick(static_cast<int32_t>(i))) return i;
+            }
+        } else if (const auto* acc = dynamic_cast<const BattleAccompanyNode*>(&node)) {
+            if (!acc->MainPress()) return 0;
+            for (size_t i = 1; i < count; ++i) {
+                if (!acc->AdditionalPress(static_cast<int32_t>(i))) return i;
+            }
+        }
+        return 0;
     }
 
     void OnPress(const BattleJudgedPress& press) {
