@@ -456,9 +456,10 @@ private:
         const bool holds = head->Type() == PlayNodeType::Long || (head->Type() == PlayNodeType::Accompany && (index == 0 || block.length > 1.0f));
         const double hold = holds ? block.length * Division() / (Speed() * Rate()) : 0.03;
         if (world.headless) {
-            // A finger on the middle of the block, as a player taps it (a lane key would press at
-            // the judge line, the tile's very edge while it waits there).
-            const float y = run.ConvertToNormalizeY(block.start + block.length * 0.5f);
+            // A finger half a division up the block, as a player taps it (a lane key would press at
+            // the judge line, the tile's very edge while it waits there); a long tile takes a press
+            // only near its start, so never its middle.
+            const float y = run.ConvertToNormalizeY(block.start + std::min(block.length, 1.0f) * 0.5f);
             const engine::Vector2 at{BattleNodeBase::LaneCentre(lane) * static_cast<float>(world.headless->screenWidth()),
                                      y * static_cast<float>(world.headless->screenHeight())};
             world.headless->TouchDownAt(now, START_FINGER, at);
