@@ -4,7 +4,9 @@ add_executable(tiles_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp $<TARGET_OBJEC
 target_link_libraries(tiles_soak PRIVATE tiles_options game)
 target_include_directories(tiles_soak PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_test(NAME Soak.FiftyBattlesOfRandomTouches COMMAND tiles_soak --battles 50 --seed 17)
-# FIXME: disabled until a scripted run that revives no longer stalls in ReStart; the soak found it and
-# `tiles play JingleBells --input <battle-17 script> --loops 1 --revive yes --seed 508834496` replays it
-# (tiles_soak --battles 17 --seed 17 --scripts DIR writes the script).
-set_tests_properties(Soak.FiftyBattlesOfRandomTouches PROPERTIES LABELS "app;soak" TIMEOUT 1200 DISABLED TRUE)
+# The soak checks resident memory, which the sanitizers' quarantine and shadow memory distort, so it
+# runs in the ordinary builds only.
+set_tests_properties(Soak.FiftyBattlesOfRandomTouches PROPERTIES LABELS "app;soak" TIMEOUT 1200)
+if(CMAKE_CXX_FLAGS MATCHES "sanitize")
+  set_tests_properties(Soak.FiftyBattlesOfRandomTouches PROPERTIES DISABLED TRUE)
+endif()
