@@ -22,7 +22,9 @@ void Text::Draw(DrawList& list) {
 void Text::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {
     LoadGraphicSettings(s);
     if (s.contains("text") && s["text"].is_string()) text_ = s["text"].get<std::string>();
-    if (s.contains("fontSize") && s["fontSize"].is_number()) fontSize = s["fontSize"].get<int>();
+    // Clamped before it becomes an int: a template may hold a number no int can take.
+    if (s.contains("fontSize") && s["fontSize"].is_number())
+        fontSize = static_cast<int>(std::clamp(s["fontSize"].get<double>(), -1e6, 1e6));
     if (s.contains("alignment") && s["alignment"].is_number_integer())
         alignment = static_cast<TextAnchor>(std::clamp(s["alignment"].get<int>(), 0, 8));
 }
