@@ -11,6 +11,16 @@ bool ParseNumber(const std::string& text, T& out) {
 }
 }  // namespace
 
+bool ParseWindowSize(const std::string& text, std::pair<int, int>& size) {
+    const size_t x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h) || w < 90 ||
+        h < 160 || w > 16384 || h > 16384)
+        return false;
+    size = {w, h};
+    return true;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -51,14 +61,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.stats = true;
         } else if (a == "--window-size") {
             if (!value(v)) return cl;
-            size_t x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 90 ||
-                h < 160 || w > 16384 || h > 16384) {
+            std::pair<int, int> size;
+            if (!ParseWindowSize(v, size)) {
                 cl.error = "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '" + v + "'";
                 return cl;
             }
-            cl.windowSize = std::make_pair(w, h);
+            cl.windowSize = size;
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v)) return cl;
@@ -102,7 +110,8 @@ std::string HelpText() {
        tiles table-check FILE [--schema music|scorejudge]
        tiles import FILE.mid [--track N] [--title T] [--composer C] [--data-dir DIR]
        tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]
-                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS] [--window]
+                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]
+                  [--window [--window-size WxH]] [--stats]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
@@ -146,7 +155,10 @@ Subcommands:
                (ms, jittered from the seed); --stall MS@SECONDS stops the audio device for MS at
                SECONDS of the first pass (repeatable); --audio-offset MS as the player's setting.
                --window plays in the window with sound (its own frame pacing: --fps, --frame-times
-               and --stall are for headless runs, and scripted presses arrive as lane keys).
+               and --stall are for headless runs, and scripted presses arrive as lane keys);
+               --window-size WxH opens that window at this size. --stats prints a second JSON line,
+               the frame statistics of the run as the game's own --stats gives them (headless, the
+               time between frames is the simulated step; the work is real).
 )";
 }
 

@@ -32,6 +32,8 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// Reads "WIDTHxHEIGHT" (at least 90x160, at most 16384 each); false when the text is not one.
+bool ParseWindowSize(const std::string& text, std::pair<int, int>& size);
 std::string HelpText();
 
 }  // namespace game

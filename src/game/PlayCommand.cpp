@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/CommandLine.h"
 #include "app/DataMonitorCenter.h"
 #include "game/PlayRun.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]\n"
-    "                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS] [--window]";
+    "                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]\n"
+    "                  [--window [--window-size WxH]] [--stats]";
 
 bool ParseDouble(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -108,6 +110,16 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
             o.autoPlay = true;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--window-size") {
+            if (!value()) return std::nullopt;
+            std::pair<int, int> size;
+            if (!ParseWindowSize(v, size)) {
+                error = "--window-size takes WIDTHxHEIGHT in points, at least 90x160, such as 720x1280, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.windowSize = size;
         } else if (a == "--input") {
             if (!value()) return std::nullopt;
             o.inputFile = v;
@@ -183,6 +195,10 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         error = "no song given (a song's id or name from the Music table)";
         return std::nullopt;
     }
+    if (o.windowSize && !o.window) {
+        error = "--window-size sizes the window of --window; headless runs have none";
+        return std::nullopt;
+    }
     if (o.autoPlay && o.inputFile) {
         error = "--auto and --input both press: choose one";
         return std::nullopt;
@@ -248,6 +264,7 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 1;
     }
     out << ResultJson(result).dump() << '\n';
+    if (options->stats) out << result.frameStatsJson << '\n';
     if (!result.problem.empty()) {
         err << "tiles play: " << result.problem << '\n';
         return 1;

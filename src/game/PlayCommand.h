@@ -33,6 +33,8 @@ struct PlayOptions {
     std::vector<std::pair<double, double>> stalls;  // (milliseconds, at seconds of the first pass's music)
     double audioOffsetMs = 0;
     bool window = false;
+    std::optional<std::pair<int, int>> windowSize;  // the window's size in points (with --window)
+    bool stats = false;                             // print the frame statistics as a second line
     std::optional<std::string> contentDir;
 };
 

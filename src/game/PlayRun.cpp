@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "app/DataMonitorCenter.h"
 #include "game/GameRoot.h"
@@ -169,6 +170,7 @@ public:
         if (options.window) {
             engine::SdlOptions sdl;
             sdl.title = "Tiles - play";
+            if (options.windowSize) std::tie(sdl.windowWidth, sdl.windowHeight) = *options.windowSize;
             made = engine::CreateSdlBackend(sdl);
             if (!made) {
                 error = "no window could be opened (--window needs a display)";
@@ -570,6 +572,8 @@ bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error
     Player player(world, options, extras, result);
     player.Attach(*battle, windows);
     player.Play(result.seed);
+    // Taken now: the engine goes with the world when this returns.
+    if (options.stats) result.frameStatsJson = world.eng->frameStats().Json();
     std::vector<std::string> warnings;
     result.history = PlayHistory::Read(world.writable.string(), warnings);
     preloader->SetRandom(nullptr);

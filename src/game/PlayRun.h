@@ -45,6 +45,8 @@ struct PlayResult {
     std::vector<double> restartFieldMs;
     std::vector<double> restartTimes;  // the real time of those frames
     std::vector<double> stallEnds;     // the real time each audio stall ended
+    // The engine's frame statistics of the whole run (one JSON object), kept when the options ask.
+    std::string frameStatsJson;
     // Set when the run did not end as asked (it stopped in a state it could not leave).
     std::string problem;
 

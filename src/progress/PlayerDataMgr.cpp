@@ -259,7 +259,20 @@ void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entr
             });
         return;
     }
-    ui_->OpenBattleLoading(entryStep);
+    std::shared_ptr<ISongPreload> preload = song && downloads_ ? downloads_->Preload(song->perfab()) : nullptr;
+    if (!preload) {
+        ui_->OpenBattleLoading(entryStep);
+        return;
+    }
+    // The reader has written why; the player hears it plainly and is back on the song list.
+    ui_->OpenBattleLoadingAfter(std::move(preload), entryStep, [] {
+        PlayerDataMgr* self = PlayerDataMgr::singleton();
+        if (!self || !self->ui_) return;
+        self->ui_->OpenWarning("Could not load song!", [] {
+            PlayerDataMgr* mgr = PlayerDataMgr::singleton();
+            if (mgr && mgr->enterGame_) mgr->enterGame_();
+        });
+    });
 }
 
 }  // namespace game

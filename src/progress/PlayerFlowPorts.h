@@ -3,9 +3,22 @@
 // windows shown on the way (loading bar, download progress, warning) and the song download check.
 // The windows and the download service implement these; tests use doubles.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace game {
+
+// A song's packages read ahead off the frame loop while the loading window shows.
+class ISongPreload {
+public:
+    enum class State { Reading, Ready, Failed };
+    virtual ~ISongPreload() = default;
+    // Asked on the frame loop: Ready once the packages are read and handed to the loader, Failed
+    // (with the reader's log line written) when one cannot be used.
+    virtual State Poll() = 0;
+    // Blocks until the reading is over (for runs whose frames must not depend on how long it took).
+    virtual void Wait() = 0;
+};
 
 class IPlayerFlowUI {
 public:
@@ -17,6 +30,18 @@ public:
     virtual void CloseResLoading() = 0;
     // "BattleLoading": fills its bar for its set duration, then runs `entryStep` once.
     virtual void OpenBattleLoading(std::function<void()> entryStep) = 0;
+    // The same window waiting, once its bar is full, for the song's packages read ahead: `entryStep`
+    // when they are ready, `onFailed` (after the window closed) when they cannot be used. Without such
+    // a window the reading is waited for here.
+    virtual void OpenBattleLoadingAfter(std::shared_ptr<ISongPreload> preload, std::function<void()> entryStep,
+                                        std::function<void()> onFailed) {
+        if (preload) preload->Wait();
+        if (preload && preload->Poll() == ISongPreload::State::Failed) {
+            if (onFailed) onFailed();
+            return;
+        }
+        OpenBattleLoading(std::move(entryStep));
+    }
     // "WarningUI" with a text; `onClose` runs when the player closes it.
     virtual void OpenWarning(const std::string& text, std::function<void()> onClose) = 0;
     // A warning that outlives scene loads until the player closes it (nothing to do but read it).
@@ -34,6 +59,9 @@ public:
     // What to tell the player when the installed files of `resPath` are damaged; empty when they
     // are sound.
     virtual std::string DamageMessage(const std::string& resPath) { return {}; }
+    // Starts reading the packages of `resPath` that are not open yet off the frame loop; null when
+    // there is nothing to read.
+    virtual std::shared_ptr<ISongPreload> Preload(const std::string& resPath) { return nullptr; }
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/system/Paths.h"
+#include "resources/PackagePrefetch.h"
 #include "resources/PlatformName.h"
 #include "resources/RoutineHost.h"
 
@@ -109,6 +110,34 @@ void AssetBundleMgr::AsyncLoad(const std::string& path, std::function<void(std::
     auto asset = LoadObject(path);
     if (!callback) return;
     if (!RoutineHost::Start(AnswerNextFrame(asset, callback))) callback(asset);
+}
+
+std::shared_ptr<ISongPreload> AssetBundleMgr::Prefetch(const std::string& name) {
+    auto manifest = Manifest();
+    if (!manifest) return nullptr;
+    std::vector<PackagePrefetch::Package> missing;
+    for (const auto& hash : manifest->GetDirectDependenciesByName(name)) {
+        std::string key = PackageKey(hash);
+        if (bundles.count(key)) continue;
+        // LoadObject refuses such a key with its own line; nothing is read ahead for it.
+        if (!engine::Resources::IsSafeRelativePath(key)) return nullptr;
+        bool listed = false;
+        for (const auto& p : missing) listed = listed || p.key == key;
+        if (!listed) missing.push_back({key, FindAsset(key), nullptr});
+    }
+    if (missing.empty()) return nullptr;
+    // The loader may be gone when the packages are handed over (tests reset it); they are dropped then.
+    std::weak_ptr<AssetBundleMgr> self = weak_from_this();
+    return std::make_shared<PackagePrefetch>(std::move(missing), [self](const std::string& key, std::shared_ptr<engine::AssetBundle> bundle) {
+        if (auto loader = self.lock()) loader->AdoptPackage(key, std::move(bundle));
+    });
+}
+
+void AssetBundleMgr::AdoptPackage(const std::string& key, std::shared_ptr<engine::AssetBundle> bundle) {
+    if (!bundle || bundles.count(key)) return;
+    bundle->Register();
+    bundle->LoadAllAssets();
+    bundles[key] = std::make_shared<AssetBundleWapper>(std::move(bundle));
 }
 
 std::vector<std::string> AssetBundleMgr::GetDependentBundlesLocalPath(const std::string& name) {

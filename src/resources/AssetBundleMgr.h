@@ -11,7 +11,7 @@
 
 namespace game {
 
-class AssetBundleMgr : public IResMgr {
+class AssetBundleMgr : public IResMgr, public std::enable_shared_from_this<AssetBundleMgr> {
 public:
     // `root` is the writable folder; `onLoaded` runs once the manifest has been read.
     AssetBundleMgr(const std::string& root, std::function<void()> onLoaded);
@@ -25,6 +25,10 @@ public:
     std::shared_ptr<engine::Asset> LoadObject(const std::string& name) override;
     void AsyncLoad(const std::string& path, std::function<void(std::shared_ptr<engine::Asset>)> callback) override;
     std::vector<std::string> GetDependentBundlesLocalPath(const std::string& name) override;
+    std::shared_ptr<ISongPreload> Prefetch(const std::string& name) override;
+    // A package read ahead joins the open ones (unless one is open under its key already), every
+    // asset decoded as LoadObject decodes a package it opens.
+    void AdoptPackage(const std::string& key, std::shared_ptr<engine::AssetBundle> bundle);
 
     // The writable file when it exists, else the shipped one.
     std::string FindAsset(const std::string& file) const;

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class ISongPreload;
+
 class IResMgr {
 public:
     using BundleMap = std::unordered_map<std::string, std::shared_ptr<AssetBundleWapper>>;
@@ -26,6 +28,9 @@ public:
     }
     // Loads now and answers on the next frame (the callback gets null when nothing was found).
     virtual void AsyncLoad(const std::string& path, std::function<void(std::shared_ptr<engine::Asset>)> callback) = 0;
+    // Starts reading, on a worker thread, the packages the asset needs that are not open yet (they
+    // join the open ones when the answer's Poll says Ready); null when none is missing.
+    virtual std::shared_ptr<ISongPreload> Prefetch(const std::string& path) { return nullptr; }
     // "Art/" + package key for each package the asset needs, its own last.
     virtual std::vector<std::string> GetDependentBundlesLocalPath(const std::string& name) = 0;
 };

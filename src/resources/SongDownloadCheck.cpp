@@ -1,5 +1,6 @@
 #include "resources/SongDownloadCheck.h"
 
+#include "resources/BResources.h"
 #include "resources/InstallCheck.h"
 #include "resources/ResourceDownloadHelper.h"
 
@@ -21,6 +22,10 @@ std::string SongDownloadCheck::DamageMessage(const std::string& resPath) {
     if (!InstallCheck::IsResourceDamaged(resPath)) return {};
     const std::string prefix = "Music/Music_";
     return InstallCheck::DamageMessage(resPath.rfind(prefix, 0) == 0 ? resPath.substr(prefix.size()) : resPath);
+}
+
+std::shared_ptr<ISongPreload> SongDownloadCheck::Preload(const std::string& resPath) {
+    return BResources::resLoader ? BResources::resLoader->Prefetch(resPath) : nullptr;
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@ public:
                   std::function<void(const std::string&)> onError) override;
     // The install check's verdict on the packages of `resPath`.
     std::string DamageMessage(const std::string& resPath) override;
+    // The package loader's read-ahead of the song's packages.
+    std::shared_ptr<ISongPreload> Preload(const std::string& resPath) override;
 };
 
 }  // namespace game

@@ -82,6 +82,10 @@ public:
         auto asset = LoadObject(path);
         if (callback) callback(asset);
     }
+    // A local song's package is opened when the battle loads it; the shipped ones are read ahead.
+    std::shared_ptr<ISongPreload> Prefetch(const std::string& path) override {
+        return names_.count(path) || !inner_ ? nullptr : inner_->Prefetch(path);
+    }
     std::vector<std::string> GetDependentBundlesLocalPath(const std::string& name) override {
         // A local song is never downloaded.
         if (names_.count(name)) return {};

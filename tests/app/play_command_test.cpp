@@ -38,6 +38,8 @@ TEST(PlayCommand, BadOptionsAndScriptsGetOneLineAndExitTwo) {
         {{"1", "--auto", "--input", "x.jsonl"}, "choose one"},
         {{"1", "--input", "/no/such/file.jsonl"}, "cannot read"},
         {{"1", "--speed", "2"}, "unknown option '--speed'"},
+        {{"1", "--window", "--window-size", "720"}, "--window-size takes WIDTHxHEIGHT"},
+        {{"1", "--window-size", "720x1280"}, "headless runs have none"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
@@ -75,19 +77,35 @@ TEST(PlayCommand, BadOptionsAndScriptsGetOneLineAndExitTwo) {
     EXPECT_EQ(script[2].pass, 2);
 }
 
-nlohmann::json Play(const std::vector<std::string>& args, int& code) {
+// The result line; with --stats the frame statistics line after it goes to `stats`.
+nlohmann::json Play(const std::vector<std::string>& args, int& code, nlohmann::json* stats = nullptr) {
     std::ostringstream out, err;
     code = RunPlayCommand(args, out, err);
     EXPECT_TRUE(err.str().empty()) << err.str();
-    return nlohmann::json::parse(out.str(), nullptr, false);
+    std::istringstream lines(out.str());
+    std::string result, second, rest;
+    std::getline(lines, result);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, rest)) << "a line too many: " << rest;
+    if (stats) *stats = nlohmann::json::parse(second, nullptr, false);
+    else EXPECT_TRUE(second.empty()) << "a second line without --stats: " << second;
+    return nlohmann::json::parse(result, nullptr, false);
 }
 
 TEST(PlayCommand, AutoPlayPrintsOneLineAndAScriptOnTheMusicIsGradedOnIt) {
     engine::Log::SetConsoleOutput(false);
     int code = -1;
-    const nlohmann::json autoRun = Play({"Greensleeves", "--auto", "--loops", "1", "--seed", "5", "--content-dir", CONTENT}, code);
+    nlohmann::json stats;
+    const nlohmann::json autoRun =
+        Play({"Greensleeves", "--auto", "--loops", "1", "--seed", "5", "--stats", "--content-dir", CONTENT}, code, &stats);
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(autoRun.is_object());
+    // Headless, the frames follow the simulated 60 fps step however long their work took.
+    ASSERT_TRUE(stats.is_object()) << stats;
+    EXPECT_GT(stats["frames"].get<int>(), 600);
+    EXPECT_NEAR(stats["p99Ms"].get<double>(), 1000.0 / 60.0, 0.01);
+    EXPECT_EQ(stats["overBudgetShare"].get<double>(), 0.0);
+    EXPECT_TRUE(stats["longest"].contains("during"));
     for (const char* key : {"song", "seed", "passes", "score", "bestCombo", "medal", "perQuality", "accuracy", "counts", "longestCombo",
                             "offsetMeanMs", "offsetSdMs", "early", "late", "touches", "fieldVsAudioMs"})
         EXPECT_TRUE(autoRun.contains(key)) << key;

@@ -10,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <mutex>
 #include <functional>
 #include <thread>
 #include <set>
@@ -20,6 +23,7 @@
 
 #include "app/CommandLine.h"
 #include "game/GameRoot.h"
+#include "battle/BattleAudioManager.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
 #include "battle/BattleRunController.h"
@@ -33,6 +37,9 @@
 #include "engine/render/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphic.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/render/Image.h"
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
 #include "progress/Models.h"
@@ -42,7 +49,9 @@
 #include "engine/sdk/AndroidSettings.h"
 #include "resources/VersionContorller.h"
 #include "resources/BResources.h"
+#include "resources/PackagePrefetch.h"
 #include "tables/Music_TableItem.h"
+#include "ui/windows/BattleLoading.h"
 #include "ui/windows/BattleReliveUI.h"
 #include "ui/windows/PauseUI.h"
 #include "ui/windows/SongUI.h"
@@ -490,6 +499,103 @@ TEST_P(SdlDownloadFailureTest, EscapeOnTheWarningLeadsBackToTheSongList) {
     PressKey(SDLK_ESCAPE);
     EndsOnTheSongListWithTheSongIntact();
 }
+
+// The song's packages are read and its music decoded on a worker while the loading window shows.
+// The worker's decoder is held shut: the frames go on, the bar fills and the window stays up with
+// nothing of the battle loaded until the decoder is let go; a decode that fails tells the player and
+// leaves them on the song list, from where the same song then starts.
+class SdlSongLoadTest : public SdlFlowTest {
+protected:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        bool damaged = false;  // hand the real decoder bytes that are no sound
+        std::atomic<int> reached{0};
+    };
+
+    void SetUp() override {
+        SdlFlowTest::SetUp();
+        gate = std::make_shared<Gate>();
+        PackagePrefetch::SetSoundDecoderForTests([g = gate](const std::string& name, const std::string& bytes) {
+            ++g->reached;
+            std::unique_lock lock(g->mutex);
+            g->opened.wait(lock, [&] { return g->open; });
+            static const std::string noise = "this is no sound file";
+            const std::string& data = g->damaged ? noise : bytes;
+            return engine::AudioClip::LoadMemory(name, data.data(), data.size());
+        });
+    }
+    void TearDown() override {
+        Open();  // a worker still held would keep the game from closing
+        PackagePrefetch::SetSoundDecoderForTests({});
+        SdlFlowTest::TearDown();
+    }
+    void Open() {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->opened.notify_all();
+    }
+    static BattleLoading* LoadingWindow() {
+        UIMgr* ui = UIMgr::singleton();
+        return ui ? ui->FindUIObject<BattleLoading>("BattleLoading") : nullptr;
+    }
+
+    std::shared_ptr<Gate> gate;
+};
+
+TEST_P(SdlSongLoadTest, TheFramesGoOnWhileTheSongIsDecodedAndTheBattleStartsWhenItIsReady) {
+    Launch();
+    // A first launch goes from the login straight into song 1.
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("BattleLoading"); }, 60 * 30)) << "scene " << engine::SceneManager::ActiveSceneName();
+    ASSERT_TRUE(RunUntil([&] { return gate->reached > 0; }, 60 * 30)) << "the song's music was not decoded by the worker";
+    BattleLoading* loading = LoadingWindow();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->loadImg.get(), nullptr);
+    const int before = eng->frameCount;
+    // The bar fills on the frames' clock and the window then waits, two seconds of frames in all.
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(eng->frameCount, before + 120);
+    EXPECT_EQ(loading->loadImg->fillAmount(), 1.0f) << "the bar stood still while the song was decoded";
+    EXPECT_TRUE(WindowOpen("BattleLoading"));
+    EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
+    EXPECT_EQ(gate->reached, 1) << "the decoder was asked again while it worked";
+    Open();
+    WaitForTheStartTileAndPressIt();
+    engine::AudioSource* music = Battle()->AudioManager()->Source();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->clip(), nullptr);
+    EXPECT_GT(music->clip()->samples(), 44100) << "the battle plays the music the worker decoded";
+    EXPECT_EQ(gate->reached, 1) << "the battle decoded its music again";
+}
+
+TEST_P(SdlSongLoadTest, AFailedDecodeTellsThePlayerAndTheSongStartsOnTheNextTry) {
+    gate->damaged = true;
+    Open();
+    engine::LogCapture log;
+    Launch();
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("WarningUI"); }, 60 * 30)) << "scene " << engine::SceneManager::ActiveSceneName();
+    EXPECT_TRUE(log.ContainsSubstring("Audio data could not be decoded: ")) << "the decoder's line is missing";
+    EXPECT_FALSE(WindowOpen("BattleLoading")) << "the loading window would cover the warning";
+    EXPECT_FALSE(InScene("BattleScene"));
+    Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    CloseNewSongsIfShown();
+
+    // The damaged read was not kept: with sound data the same song starts.
+    gate->damaged = false;
+    const int asked = gate->reached;
+    SongUI* song1 = SongEntry(1);
+    ASSERT_NE(song1, nullptr);
+    Click(song1->startBtn.get() ? song1->startBtn->gameObject() : nullptr, "PLAY of song 1");
+    WaitForTheStartTileAndPressIt();
+    EXPECT_GT(gate->reached, asked) << "the song's package was not read again";
+    EXPECT_NE(Battle()->AudioManager()->Source()->clip(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlSongLoadTest, ::testing::Values(WindowSize{450, 800}),
+                         [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
 
 INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlDownloadFailureTest, ::testing::Values(WindowSize{450, 800}),
                          [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });

@@ -65,7 +65,7 @@ bool ReadEntry(zip_t* za, const zip_stat_t& st, std::string& out) {
 
 }  // namespace
 
-std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* source, uint64_t archiveBytes) {
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* source, uint64_t archiveBytes, bool registerOpen) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* za = zip_open_from_source(static_cast<zip_source_t*>(source), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -129,13 +129,45 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& name, void* so
     }
     zip_discard(za);
     if (!ok) return nullptr;
-    auto& open = OpenBundles();
-    open.erase(std::remove_if(open.begin(), open.end(), [](auto& w) { return w.expired(); }), open.end());
-    open.push_back(bundle);
+    if (registerOpen) bundle->Register();
     return bundle;
 }
 
+void AssetBundle::Register() {
+    auto& open = OpenBundles();
+    open.erase(std::remove_if(open.begin(), open.end(), [](auto& w) { return w.expired(); }), open.end());
+    for (const auto& w : open)
+        if (w.lock().get() == this) return;
+    open.push_back(weak_from_this());
+}
+
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    auto bundle = ReadFromFile(path);
+    if (bundle) bundle->Register();
+    return bundle;
+}
+
+bool AssetBundle::DecodeSounds(const SoundDecoder& decoder) {
+    bool ok = true;
+    for (const auto& entry : entries_) {
+        const std::string ext = Lower(entry.substr(std::min(entry.size(), entry.find_last_of('.'))));
+        if (ext != ".ogg" && ext != ".wav" && ext != ".flac" && ext != ".mp3") continue;
+        if (decoded_.count(entry)) continue;
+        auto bytes = bytes_.find(entry);
+        if (bytes == bytes_.end()) continue;
+        const std::string path = WithoutExtension(entry);
+        // The clip's name as LoadAsset's decoding gives it.
+        const std::string source = name_ + ":" + entry;
+        const std::string name = WithoutExtension(source.substr(source.find_last_of('/') + 1));
+        auto clip = decoder ? decoder(name, bytes->second) : AudioClip::LoadMemory(name, bytes->second.data(), bytes->second.size());
+        decoded_[entry] = clip ? std::make_shared<Asset>(path, clip) : nullptr;
+        bytes_.erase(bytes);
+        if (!clip) ok = false;
+    }
+    return ok;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::ReadFromFile(const std::string& path) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &error);
@@ -147,7 +179,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) 
     zip_error_fini(&error);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    return Open(path, src, ec ? 0 : static_cast<uint64_t>(size));
+    return Open(path, src, ec ? 0 : static_cast<uint64_t>(size), false);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& name, const std::string& bytes) {

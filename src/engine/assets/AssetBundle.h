@@ -7,6 +7,7 @@
 // request and stay decoded while the package is open; templates in a package find the clips and
 // texts they name in the package itself, then in the other open packages, then in the built-ins.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,18 @@ public:
 
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     static std::shared_ptr<AssetBundle> LoadFromMemory(const std::string& name, const std::string& bytes);
+    // LoadFromFile for a reader off the frame loop: the package is read and checked the same way but
+    // joins the open packages (that other packages' templates search) only when Register is called,
+    // on the frame loop.
+    static std::shared_ptr<AssetBundle> ReadFromFile(const std::string& path);
+    void Register();
+
+    // Decodes the sound entries (".ogg", ".wav", ".flac", ".mp3"), which need no other asset, with
+    // `decoder` (by default AudioClip::LoadMemory): the slow part of opening a song's package, done
+    // before the package is used so that it can run off the frame loop. False when one of them
+    // cannot be decoded (the decoder wrote why); that failure is remembered as LoadAsset remembers it.
+    using SoundDecoder = std::function<std::shared_ptr<AudioClip>(const std::string& name, const std::string& bytes)>;
+    bool DecodeSounds(const SoundDecoder& decoder = {});
 
     const std::string& name() const { return name_; }
     // Entry paths in archive order.
@@ -45,7 +58,7 @@ public:
     static std::shared_ptr<Asset> FindInOpenBundles(const std::string& assetName);
 
 private:
-    static std::shared_ptr<AssetBundle> Open(const std::string& name, void* zipSource, uint64_t archiveBytes);
+    static std::shared_ptr<AssetBundle> Open(const std::string& name, void* zipSource, uint64_t archiveBytes, bool registerOpen = true);
     std::string name_;
     std::vector<std::string> entries_;
     std::map<std::string, std::string> bytes_;

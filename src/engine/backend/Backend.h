@@ -24,6 +24,10 @@ public:
     virtual double FrameDelta(Engine& engine) = 0;
     // Seconds since the backend started (real time for real backends, simulated for headless).
     virtual double RealTime() const = 0;
+    // True when a run must play out frame for frame the same however long its work takes (the
+    // headless backend): work handed to another thread is then waited for in the frame that needs it
+    // instead of being polled on later frames.
+    virtual bool deterministic() const { return false; }
     // Moves audio positions that the backend does not mix itself (the headless device).
     virtual void AdvanceAudio(double dt) {}
     virtual void Present(const DrawList& list, Engine& engine) = 0;

@@ -1,5 +1,6 @@
 #include "ui/windows/UIAdapters.h"
 
+#include "ui/windows/BattleLoading.h"
 #include "ui/windows/BattleScoreUI.h"
 #include "ui/windows/BattleUI.h"
 #include "ui/windows/LoginUI.h"
@@ -37,6 +38,16 @@ void UIPlayerFlow::CloseResLoading() {
 
 void UIPlayerFlow::OpenBattleLoading(std::function<void()> entryStep) {
     if (UIMgr* ui = UIMgr::singleton()) ui->Open("BattleLoading", UIAction(std::move(entryStep)));
+}
+
+void UIPlayerFlow::OpenBattleLoadingAfter(std::shared_ptr<ISongPreload> preload, std::function<void()> entryStep,
+                                          std::function<void()> onFailed) {
+    UIMgr* ui = UIMgr::singleton();
+    if (!ui) {
+        IPlayerFlowUI::OpenBattleLoadingAfter(std::move(preload), std::move(entryStep), std::move(onFailed));
+        return;
+    }
+    ui->Open("BattleLoading", BattleLoading::Request{UIAction(std::move(entryStep)), std::move(preload), UIAction(std::move(onFailed))});
 }
 
 void UIPlayerFlow::OpenWarning(const std::string& text, std::function<void()> onClose) {

@@ -30,6 +30,8 @@ public:
     void ShowResLoadingProgress(float progress) override;
     void CloseResLoading() override;
     void OpenBattleLoading(std::function<void()> entryStep) override;
+    void OpenBattleLoadingAfter(std::shared_ptr<ISongPreload> preload, std::function<void()> entryStep,
+                                std::function<void()> onFailed) override;
     void OpenWarning(const std::string& text, std::function<void()> onClose) override;
     void OpenLastingWarning(const std::string& text) override;
     // Where lasting warnings are placed: an object kept across scene loads (the root's).

@@ -21,6 +21,7 @@ public:
         : step_(step), width_(width), height_(height) {}
 
     const char* name() const override { return "headless"; }
+    bool deterministic() const override { return true; }
     void PollInput(InputState& input, Engine& engine) override;
     double FrameDelta(Engine&) override { return lastStep_; }
     double RealTime() const override { return realTime_; }
