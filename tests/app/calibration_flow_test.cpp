@@ -2,20 +2,17 @@
 // clock that moves only while the backend waits) and SDL events pushed at chosen moments between
 // frames. The battle grades lane keys at their own moments; the song list's TIMING check measures
 // taps on lane keys or the screen against its click track.
-#include <thread>
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "support/GameFlow.h"
 #include "game/GameRoot.h"
 #include "battle/BattleAudioManager.h"
 #include "battle/BattleMainController.h"
@@ -43,7 +40,10 @@
 #include "ui/windows/UIMgr.h"
 
 using namespace game;
-namespace fs = std::filesystem;
+using sdlflow::WindowOpen;
+using sdlflow::Part;
+using sdlflow::MouseEvent;
+using sdlflow::KeyEvent;
 
 namespace {
 
@@ -72,28 +72,8 @@ private:
     std::vector<std::pair<double, SDL_Event>> due_;
 };
 
-class CalibrationFlowTest : public ::testing::Test {
+class CalibrationFlowTest : public sdlflow::GameFlowTest {
 protected:
-    void SetUp() override {
-        dataDir = fs::temp_directory_path() /
-                  ("tiles-calibration-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataDir);
-        engine::Paths::SetPersistentDataPath(dataDir.string());
-        engine::Paths::SetContentPath(std::string(TILES_SOURCE_DIR) + "/content");
-        engine::Preferences::Reload();
-        Models::ResetInstanceForTests();
-        BResources::Reset();
-    }
-    void TearDown() override {
-        eng.reset();
-        BResources::Reset();
-        Models::ResetInstanceForTests();
-        fs::remove_all(dataDir);
-        engine::Paths::Reset();
-        engine::Preferences::Reload();
-    }
-
     // A returning player's game, on the song list.
     void LaunchToTheSongList() {
         Launch();
@@ -105,94 +85,11 @@ protected:
     }
 
     void Launch() {
-        CommandLine cl = ParseCommandLine({});
-        ASSERT_TRUE(cl.error.empty()) << cl.error;
-        engine::SdlOptions opt = SdlOptionsFor(cl);
-        opt.offscreen = true;
-        opt.audio = false;  // the click track moves with the frames' steps, as the clock does
-        auto backend = engine::CreateSdlBackend(opt);
-        ASSERT_NE(backend, nullptr);
-        sdl = static_cast<engine::SdlBackend*>(backend.get());
         auto c = std::make_unique<ScriptedClock>();
         clock = c.get();
-        sdl->SetClock(std::move(c));
-        eng = std::make_unique<engine::Engine>(std::move(backend));
-        BootGame(*eng, cl);
-        for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
-            if (SDL_GetWindowFromID(id)) windowId = id;
+        GameFlowTest::Launch({}, std::move(c));
     }
 
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (!eng->Frame()) return done();
-        }
-        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
-        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
-        // giving the other threads time, for up to a minute before calling the wait failed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            if (!eng->Frame()) return done();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    static bool WindowOpen(const std::string& name) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(name) : nullptr;
-        return w && w->HasOpen();
-    }
-    static engine::GameObject* Part(const std::string& window, const std::string& path) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(window) : nullptr;
-        UIObject* o = w ? w->Obj() : nullptr;
-        engine::Transform* t = o ? o->gameObject()->transform().Find(path) : nullptr;
-        return t ? t->gameObject() : nullptr;
-    }
-
-    SDL_Point WindowPixel(engine::Vector2 p) const {
-        const SDL_Rect& vp = sdl->viewport();
-        return {vp.x + static_cast<int>(p.x), vp.y + vp.h - static_cast<int>(p.y)};
-    }
-    SDL_Event Mouse(bool down, SDL_Point at) const {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = windowId;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        return e;
-    }
-    SDL_Event Key(bool down, SDL_Keycode key) const {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = windowId;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        return e;
-    }
-    void Click(engine::GameObject* target, const std::string& what) {
-        ASSERT_NE(target, nullptr) << what << " is not there";
-        ASSERT_TRUE(target->activeInHierarchy()) << what << " is hidden";
-        engine::Graphic* g = target->GetComponent<engine::Graphic>();
-        ASSERT_NE(g, nullptr);
-        engine::Vector2 c[4];
-        g->rectTransform()->GetWorldCorners(c);
-        engine::Vector2 mid{0, 0};
-        for (auto& p : c) {
-            p = engine::WorldToScreen(*target, p);
-            mid.x += p.x / 4;
-            mid.y += p.y / 4;
-        }
-        SDL_Event down = Mouse(true, WindowPixel(mid)), up = Mouse(false, WindowPixel(mid));
-        SDL_PushEvent(&down);
-        eng->Frame();
-        SDL_PushEvent(&up);
-        eng->Frame();
-    }
     static std::string TextOf(engine::GameObject* go) {
         auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
         return t ? t->text() : "";
@@ -221,11 +118,7 @@ protected:
         EXPECT_TRUE(clock->idle());
     }
 
-    fs::path dataDir;
-    std::unique_ptr<engine::Engine> eng;
-    engine::SdlBackend* sdl = nullptr;
     ScriptedClock* clock = nullptr;
-    Uint32 windowId = 0;
 };
 
 TEST_F(CalibrationFlowTest, LaneKeysBetweenFramesAreGradedAtTheirOwnMoments) {
@@ -243,7 +136,7 @@ TEST_F(CalibrationFlowTest, LaneKeysBetweenFramesAreGradedAtTheirOwnMoments) {
     const float y = run->ConvertToNormalizeY((start->Start + start->End) * 0.5f);
     const SDL_Point at = WindowPixel({BattleNodeBase::LaneCentre(start->NodeData->blocks.front().trackId) * static_cast<float>(sdl->viewport().w),
                                       y * static_cast<float>(sdl->viewport().h)});
-    SDL_Event down = Mouse(true, at), up = Mouse(false, at);
+    SDL_Event down = MouseEvent(true, at, windowId), up = MouseEvent(false, at, windowId);
     SDL_PushEvent(&down);
     eng->Frame();
     SDL_PushEvent(&up);
@@ -268,8 +161,8 @@ TEST_F(CalibrationFlowTest, LaneKeysBetweenFramesAreGradedAtTheirOwnMoments) {
         const double target = (block.start - b.judgeLineOffset - b.HeadLineAtSample(0.0)) * division;
         const double when = now + (target - sample) / perSecond + offsetsMs[nodes.size()] / 1000.0;
         ASSERT_GT(when, now + 0.05) << "the tile is still ahead";
-        clock->At(when, Key(true, keys[block.trackId]));
-        clock->At(when + 0.04, Key(false, keys[block.trackId]));
+        clock->At(when, KeyEvent(true, keys[block.trackId], windowId));
+        clock->At(when + 0.04, KeyEvent(false, keys[block.trackId], windowId));
         nodes.push_back(id);
     }
     ASSERT_TRUE(RunUntil([&] { return graded.size() >= offsetsMs.size(); }, 60 * 20))
@@ -288,7 +181,7 @@ TEST_F(CalibrationFlowTest, SixteenSteadyLaneKeyTapsThirtyMillisecondsLateSetThe
     LaunchToTheSongList();
     ASSERT_DOUBLE_EQ(engine::PlayerOffsets::audioMs(), 0.0);
     RunTheSoundPass([](int beat) { return 30.0 + (beat % 3 - 1) * 4.0; },
-                    [this](bool down) { return Key(down, SDLK_f); });
+                    [this](bool down) { return KeyEvent(down, SDLK_f, windowId); });
     auto* ui = UIMgr::singleton()->FindUIObject<CalibrationUI>("CalibrationUI");
     ASSERT_EQ(ui->result().offsetsMs.size(), 16u);
     for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(ui->result().offsetsMs[i], 30.0 + (static_cast<int>(i) % 3 - 1) * 4.0, 1e-6) << "tap " << i;
@@ -307,7 +200,7 @@ TEST_F(CalibrationFlowTest, ScreenTapsSpreadSixtyMillisecondsAreRefused) {
     LaunchToTheSongList();
     const SDL_Point pad = WindowPixel({static_cast<float>(sdl->viewport().w) / 2, static_cast<float>(sdl->viewport().h) * 0.9f});
     RunTheSoundPass([](int beat) { return beat % 2 == 0 ? 60.0 : -60.0; },
-                    [this, pad](bool down) { return Mouse(down, pad); });
+                    [this, pad](bool down) { return MouseEvent(down, pad, windowId); });
     auto* ui = UIMgr::singleton()->FindUIObject<CalibrationUI>("CalibrationUI");
     ASSERT_EQ(ui->result().offsetsMs.size(), 16u) << "every screen tap counted";
     EXPECT_NEAR(ui->result().spreadMs, 60.0, 1e-6);

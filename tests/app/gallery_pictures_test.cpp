@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/SdlFlow.h"
 #include "app/CommandLine.h"
 #include "game/GameRoot.h"
 #include "battle_view/BattleGalleryStages.h"
@@ -26,15 +27,6 @@ namespace game {
 namespace {
 
 namespace fs = std::filesystem;
-
-class SimulatedClock : public engine::SdlClock {
-public:
-    double Now() override { return now_; }
-    void Wait(double seconds) override { now_ += seconds > 0 ? seconds : 0; }
-
-private:
-    double now_ = 0;
-};
 
 // Distinct colours of the picture below the caption strip (56 pixels at the top).
 size_t ColoursBelowCaption(const engine::Texture& png) {
@@ -73,7 +65,7 @@ TEST(GalleryPictures, BattleTilesAndEffectsAreShownAsInABattle) {
         auto backend = engine::CreateSdlBackend(opt);
         ASSERT_NE(backend, nullptr) << "no offscreen SDL window";
         // Fixed steps: the effects' tweens are at the same moment in every run.
-        static_cast<engine::SdlBackend*>(backend.get())->SetClock(std::make_unique<SimulatedClock>());
+        static_cast<engine::SdlBackend*>(backend.get())->SetClock(std::make_unique<sdlflow::SimulatedClock>());
         engine::Engine eng(std::move(backend));
         BootGame(eng, cl);
         eng.Run(1000);

@@ -1,8 +1,6 @@
 // A damaged install as a player meets it, in the SDL backend (offscreen, no sound): the game names the
 // damage in a window instead of hanging on the login bar or opening an empty battle, the damaged song
 // is unavailable in the song list, and a configured file server replaces the damaged file instead.
-#include <thread>
-#include <chrono>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../resources/LocalHttpServer.h"
+#include "support/GameFlow.h"
 #include "game/Config.h"
 #include "game/GameMain.h"
 #include "game/GameRoot.h"
@@ -38,6 +37,7 @@
 #include "ui/windows/WarningUI.h"
 
 using namespace game;
+using sdlflow::SongEntry;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,7 +47,7 @@ std::string ReadText(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class DamagedInstallTest : public ::testing::Test {
+class DamagedInstallTest : public ::testing::Test, public sdlflow::SdlDriver {
 protected:
     void SetUp() override {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -64,7 +64,7 @@ protected:
         BResources::Reset();
     }
     void TearDown() override {
-        eng.reset();
+        Close();
         BResources::Reset();
         InstallCheck::Reset();
         fs::remove_all(root);
@@ -88,14 +88,11 @@ protected:
 
     void Boot(AssetLoadPath artRoot, const std::string& server = {}) {
         engine::SdlOptions opt;
-        opt.offscreen = true;
         opt.software = true;
-        opt.audio = false;
         opt.windowWidth = 720;
         opt.windowHeight = 1280;
-        auto backend = engine::CreateSdlBackend(opt);
-        ASSERT_TRUE(backend);
-        eng = std::make_unique<engine::Engine>(std::move(backend));
+        Open(opt);
+        if (HasFatalFailure()) return;
         RegisterGameComponents();
         RegisterGameScenes();
         auto* go = engine::GameObject::Create("GameMain");
@@ -105,46 +102,10 @@ protected:
         go->AddComponent<GameMain>();
     }
     // Frames until `done` holds; the SDL clock paces them, so the bound is generous.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 60 * 60) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            eng->Frame();
-        }
-        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
-        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
-        // giving the other threads time, for up to a minute before calling the wait failed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            eng->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    // A click on the middle of a UI element, as the player's mouse gives it (window pixels, top down).
-    void Click(engine::RectTransform* rect) {
-        engine::Vector2 c[4];
-        rect->GetWorldCorners(c);
-        const int x = static_cast<int>((c[0].x + c[2].x) / 2);
-        const int y = 1280 - static_cast<int>((c[0].y + c[2].y) / 2);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-            eng->Frame();
-        }
-    }
+    bool RunUntil(const std::function<bool()>& done) { return SdlDriver::RunUntil(done, 60 * 60); }
     static WarningUI* Warning() { return UIMgr::singleton() ? UIMgr::singleton()->FindUIObject<WarningUI>("WarningUI") : nullptr; }
-    static SongUI* SongEntry(int id) {
-        for (SongUI* s : engine::FindObjectsOfType<SongUI>())
-            if (s->musicRes && s->musicRes->id == id) return s;
-        return nullptr;
-    }
 
     fs::path root;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 TEST_F(DamagedInstallTest, DamagedSongOneIsNamedAndUnavailableInsteadOfAnEmptyBattle) {
@@ -159,14 +120,14 @@ TEST_F(DamagedInstallTest, DamagedSongOneIsNamedAndUnavailableInsteadOfAnEmptyBa
 
     // Closing the window leads the new player to the song list, where song 1 cannot be started.
     ASSERT_TRUE(Warning()->closeBtn);
-    Click(Warning()->closeBtn->rectTransform());
+    Click(Warning()->closeBtn->gameObject(), "the warning's button");
     ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && SongEntry(1) && SongEntry(2); }))
         << "scene " << engine::SceneManager::ActiveSceneName();
     EXPECT_EQ(SongEntry(1)->Action(), SongUI::StartAction::Unavailable);
     EXPECT_EQ(SongEntry(2)->Action(), SongUI::StartAction::Normal);
     ASSERT_TRUE(SongEntry(1)->startBtn);
-    Click(SongEntry(1)->startBtn->rectTransform());
-    for (int i = 0; i < 30; ++i) eng->Frame();
+    Click(SongEntry(1)->startBtn->gameObject(), "PLAY of song 1");
+    Frames(30);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene") << "a damaged song does not start";
 }
 
@@ -175,7 +136,7 @@ TEST_F(DamagedInstallTest, DamagedSongTableIsNamedAndTheGameGoesOnToTheSongList)
     Boot(AssetLoadPath::StreamingAsset);
     ASSERT_TRUE(RunUntil([] { return Warning() != nullptr; })) << "the login window waits for ever";
     EXPECT_EQ(Warning()->warningTxt->text(), "Song files are damaged: Table/Music. Reinstall the game.");
-    Click(Warning()->closeBtn->rectTransform());
+    Click(Warning()->closeBtn->gameObject(), "the warning's button");
     EXPECT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene"; }));
 }
 

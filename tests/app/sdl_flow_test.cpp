@@ -14,13 +14,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <mutex>
-#include <functional>
-#include <thread>
 #include <set>
 #include <string>
 
+#include "support/GameFlow.h"
 #include "app/CommandLine.h"
 #include "game/GameRoot.h"
 #include "battle/BattleAudioManager.h"
@@ -58,170 +56,22 @@
 #include "ui/windows/UIMgr.h"
 
 using namespace game;
+using namespace sdlflow;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Time moves only while the backend waits for the next frame, so every frame is exactly 1/60 s
-// however busy the machine is.
-class SimulatedClock : public engine::SdlClock {
-public:
-    double Now() override { return now_; }
-    void Wait(double seconds) override { now_ += seconds > 0 ? seconds : 0; }
-
-private:
-    double now_ = 0;
-};
 
 struct WindowSize {
     int w, h;
 };
 
-class SdlFlowTest : public ::testing::TestWithParam<WindowSize> {
+class SdlFlowTest : public GameFlowTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
-    void SetUp() override {
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = fs::temp_directory_path() /
-                  ("tiles-sdlflow-" + std::to_string(GetParam().w) + "-" + std::to_string(::getpid()) + "-" +
-                   std::string(info->name()).substr(0, 40));
-        fs::remove_all(dataDir);
-        engine::Paths::SetPersistentDataPath(dataDir.string());
-        engine::Paths::SetContentPath(std::string(TILES_SOURCE_DIR) + "/content");
-        engine::Preferences::Reload();
-        Models::ResetInstanceForTests();
-        BResources::Reset();
-    }
-    void TearDown() override {
-        eng.reset();
-        BResources::Reset();
-        Models::ResetInstanceForTests();
-        fs::remove_all(dataDir);
-        engine::Paths::Reset();
-        engine::Preferences::Reload();
-    }
-
     // The game as `tiles` starts it, in a window of the test's size.
     void Launch(const std::vector<std::string>& args = {}) {
-        CommandLine cl = ParseCommandLine(args);
-        ASSERT_TRUE(cl.error.empty()) << cl.error;
-        engine::SdlOptions opt = SdlOptionsFor(cl);
-        opt.windowWidth = GetParam().w;
-        opt.windowHeight = GetParam().h;
-        opt.offscreen = true;
-        // No sound device: the music moves with the frames' steps, as the clock below does.
-        opt.audio = false;
-        auto backend = engine::CreateSdlBackend(opt);
-        ASSERT_NE(backend, nullptr) << "no offscreen SDL window";
-        sdl = static_cast<engine::SdlBackend*>(backend.get());
-        sdl->SetClock(std::make_unique<SimulatedClock>());
-        eng = std::make_unique<engine::Engine>(std::move(backend));
-        BootGame(*eng, cl);
-        for (Uint32 id = 1; id < 16 && windowId == 0; ++id)
-            if (SDL_GetWindowFromID(id)) windowId = id;
+        GameFlowTest::Launch(args, std::make_unique<SimulatedClock>(), GetParam().w, GetParam().h);
     }
 
-    bool Frame() { return eng->Frame(); }
-    // Frames until `done`. The frames run on the simulated clock, but the start-up and the downloads
-    // also wait on real time (the local server, the worker that checks the shipped packages), which a
-    // busy machine slows down. A patient wait therefore keeps stepping past `maxFrames`, giving the
-    // other threads time, for up to a minute before it calls the wait failed.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames, bool patient = true) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (!Frame()) return done();
-        }
-        if (!patient) return done();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            if (!Frame()) return done();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-
-    // --- what a player does -----------------------------------------------------------------------
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    // A game pixel (origin bottom left of the 9:16 viewport) as a window pixel (origin top left).
-    SDL_Point WindowPixel(engine::Vector2 p) const {
-        const SDL_Rect& vp = sdl->viewport();
-        return {vp.x + static_cast<int>(p.x), vp.y + vp.h - static_cast<int>(p.y)};
-    }
-    void MouseButton(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = windowId;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
-    void ClickAt(engine::Vector2 gamePixel) {
-        const SDL_Point at = WindowPixel(gamePixel);
-        const SDL_Rect& vp = sdl->viewport();
-        ASSERT_TRUE(at.x >= vp.x && at.x < vp.x + vp.w && at.y >= vp.y && at.y < vp.y + vp.h)
-            << "the click at " << at.x << "," << at.y << " is off the game";
-        MouseButton(true, at);
-        Frame();
-        MouseButton(false, at);
-        Frame();
-    }
-    // Clicks the middle of what the object shows (its first graphic that takes the pointer).
-    void Click(engine::GameObject* target, const std::string& what) {
-        ASSERT_NE(target, nullptr) << what << " is not there";
-        ASSERT_TRUE(target->activeInHierarchy()) << what << " is hidden";
-        engine::Graphic* g = target->GetComponent<engine::Graphic>();
-        ASSERT_NE(g, nullptr) << what << " shows nothing to click";
-        engine::RectTransform* rt = g->rectTransform();
-        ASSERT_NE(rt, nullptr);
-        engine::Vector2 c[4];
-        rt->GetWorldCorners(c);
-        engine::Vector2 mid{0, 0};
-        for (auto& p : c) {
-            p = engine::WorldToScreen(*target, p);
-            mid.x += p.x / 4;
-            mid.y += p.y / 4;
-        }
-        ClickAt(mid);
-    }
-    void Key(SDL_Keycode key, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = windowId;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        Push(e);
-    }
-    void PressKey(SDL_Keycode key) {
-        Key(key, true);
-        Frame();
-        Key(key, false);
-        Frame();
-    }
-    void WindowEvent(Uint8 what) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = windowId;
-        e.window.event = what;
-        Push(e);
-    }
-
-    // --- what a player sees -----------------------------------------------------------------------
-    static bool WindowOpen(const std::string& name) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(name) : nullptr;
-        return w && w->HasOpen();
-    }
-    static engine::GameObject* Part(const std::string& window, const std::string& path) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(window) : nullptr;
-        UIObject* o = w ? w->Obj() : nullptr;
-        if (!o) return nullptr;
-        engine::Transform* t = o->gameObject()->transform().Find(path);
-        return t ? t->gameObject() : nullptr;
-    }
     static engine::GameObject* ActiveDescendant(engine::GameObject* root, const std::string& name) {
         if (!root) return nullptr;
         for (const auto& child : root->children()) {
@@ -234,12 +84,6 @@ protected:
     static BattleState State() {
         BattleMainController* b = Battle();
         return b ? b->GetState() : BattleState::Default;
-    }
-    static bool InScene(const std::string& name) { return engine::SceneManager::ActiveSceneName() == name; }
-    static SongUI* SongEntry(int id) {
-        for (SongUI* s : engine::FindObjectsOfType<SongUI>())
-            if (s->musicRes && s->musicRes->id == id) return s;
-        return nullptr;
     }
 
     // The head tile's middle on screen, for the press that starts or goes on.
@@ -304,14 +148,10 @@ protected:
         PressKey(LaneKey(lane));
     }
     void CloseNewSongsIfShown() {
-        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, /*patient=*/false)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
+        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, Wait::Frames)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
         ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
     }
 
-    fs::path dataDir;
-    std::unique_ptr<engine::Engine> eng;
-    engine::SdlBackend* sdl = nullptr;
-    Uint32 windowId = 0;
 };
 
 TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonClicked) {
@@ -527,11 +367,11 @@ protected:
         });
     }
     void TearDown() override {
-        Open();  // a worker still held would keep the game from closing
+        OpenTheGate();  // a worker still held would keep the game from closing
         PackagePrefetch::SetSoundDecoderForTests({});
         SdlFlowTest::TearDown();
     }
-    void Open() {
+    void OpenTheGate() {
         std::lock_guard lock(gate->mutex);
         gate->open = true;
         gate->opened.notify_all();
@@ -560,7 +400,7 @@ TEST_P(SdlSongLoadTest, TheFramesGoOnWhileTheSongIsDecodedAndTheBattleStartsWhen
     EXPECT_TRUE(WindowOpen("BattleLoading"));
     EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
     EXPECT_EQ(gate->reached, 1) << "the decoder was asked again while it worked";
-    Open();
+    OpenTheGate();
     WaitForTheStartTileAndPressIt();
     engine::AudioSource* music = Battle()->AudioManager()->Source();
     ASSERT_NE(music, nullptr);
@@ -571,7 +411,7 @@ TEST_P(SdlSongLoadTest, TheFramesGoOnWhileTheSongIsDecodedAndTheBattleStartsWhen
 
 TEST_P(SdlSongLoadTest, AFailedDecodeTellsThePlayerAndTheSongStartsOnTheNextTry) {
     gate->damaged = true;
-    Open();
+    OpenTheGate();
     engine::LogCapture log;
     Launch();
     ASSERT_TRUE(RunUntil([] { return WindowOpen("WarningUI"); }, 60 * 30)) << "scene " << engine::SceneManager::ActiveSceneName();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EngineFixture.h"
+#include "support/SdlFlow.h"
 #include "engine/assets/Texture.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -36,18 +37,11 @@ protected:
     }
 };
 
-class SdlPresentTest : public ::testing::Test {
+class SdlPresentTest : public ::testing::Test, public sdlflow::SdlDriver {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        SdlOptions opt;
-        opt.offscreen = true;
-        opt.audio = false;
-        auto b = CreateSdlBackend(opt);
-        ASSERT_TRUE(b);
-        sdl = static_cast<SdlBackend*>(b.get());
-        eng = std::make_unique<Engine>(std::move(b));
+        Open(SdlOptions{});
+        if (HasFatalFailure()) return;
         eng->targetFrameRate = 0;  // no pacing: frames back to back
         auto* canvas = GameObject::CreateUI("Canvas");
         canvas->AddComponent<Canvas>();
@@ -68,7 +62,7 @@ protected:
         particles->playOnAwake = false;
         Settle();
     }
-    void TearDown() override { eng.reset(); }
+    void TearDown() override { Close(); }
 
     // Frames until nothing moves any more (two frames in a row without a present).
     void Settle() {
@@ -83,15 +77,6 @@ protected:
         for (int i = 0; i < frames; ++i) eng->Frame();
         return sdl->presentCount() - before;
     }
-    static void Push(Uint8 windowEvent) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = windowEvent;
-        SDL_PushEvent(&e);
-    }
-
-    SdlBackend* sdl = nullptr;
-    std::unique_ptr<Engine> eng;
     Image* image = nullptr;
     Drift* drift = nullptr;
     Text* text = nullptr;
@@ -116,8 +101,8 @@ TEST_F(SdlPresentTest, NothingChangedPresentsNothingAndEveryKindOfChangePresents
         {"image", [&] { image->sprite = SpriteOfTexture(Texture::Create("dot", 4, 4, 0xFFFFFFFF)); }},
         {"window opened", [&] { window->SetActive(true); }},
         {"window closed", [&] { window->SetActive(false); }},
-        {"window uncovered", [&] { Push(SDL_WINDOWEVENT_EXPOSED); }},
-        {"window resized", [&] { Push(SDL_WINDOWEVENT_SIZE_CHANGED); }},
+        {"window uncovered", [&] { WindowEvent(SDL_WINDOWEVENT_EXPOSED); }},
+        {"window resized", [&] { WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,18 +124,18 @@ TEST_F(SdlPresentTest, NothingChangedPresentsNothingAndEveryKindOfChangePresents
 }
 
 TEST_F(SdlPresentTest, HiddenWindowDrawsNothingAndCatchesUpWhenShown) {
-    Push(SDL_WINDOWEVENT_MINIMIZED);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     drift->running = true;
     EXPECT_EQ(PresentsOver(5), 0) << "a minimised window draws nothing even while things move";
     drift->running = false;
     eng->Frame();
-    Push(SDL_WINDOWEVENT_RESTORED);
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_EQ(PresentsOver(1), 1) << "the change made while hidden is drawn once shown";
     EXPECT_EQ(PresentsOver(3), 0);
-    Push(SDL_WINDOWEVENT_HIDDEN);
+    WindowEvent(SDL_WINDOWEVENT_HIDDEN);
     image->SetColor({0, 1, 0, 1});
     EXPECT_EQ(PresentsOver(3), 0);
-    Push(SDL_WINDOWEVENT_SHOWN);
+    WindowEvent(SDL_WINDOWEVENT_SHOWN);
     EXPECT_EQ(PresentsOver(1), 1);
 }
 
@@ -165,13 +150,9 @@ TEST_F(SdlPresentTest, FrameTimeOverlayPresentsWhileShownAndOneFontServesEverySi
     EXPECT_EQ(PresentsOver(1), 1);
     EXPECT_EQ(sdl->renderer()->openFonts(), 1) << "texts of four sizes and one open face";
 
-    auto pressF3 = [] {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_F3;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        SDL_PushEvent(&e);
+    auto pressF3 = [&] {
+        Key(SDLK_F3, true);
+        Key(SDLK_F3, false);
     };
     pressF3();
     EXPECT_EQ(PresentsOver(4), 4) << "the frame-time graph moves every frame";

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
 
 #include "MidiFixture.h"
+#include "support/SdlFlow.h"
 #include "game/Config.h"
 #include "game/GameMain.h"
 #include "game/GameRoot.h"
@@ -44,11 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImportSdl : public ::testing::Test {
+class ImportSdl : public ::testing::Test, public sdlflow::SdlDriver {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         dir = fs::temp_directory_path() / ("tiles-import-sdl-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "in");
@@ -60,13 +56,11 @@ protected:
         engine::SdlOptions opt;
         opt.windowWidth = 720;
         opt.windowHeight = 1280;
-        opt.offscreen = true;
         opt.software = true;
-        opt.audio = false;
-        auto made = engine::CreateSdlBackend(opt);
-        ASSERT_TRUE(made);
-        sdl = static_cast<engine::SdlBackend*>(made.get());
-        eng = std::make_unique<engine::Engine>(std::move(made));
+        Open(opt);
+        if (HasFatalFailure()) return;
+        // Two frames after each half of a click, so what a click opens or closes has settled when the test looks.
+        framesPerEvent = 2;
         game::RegisterGameComponents();
         game::RegisterGameScenes();
         auto* root = engine::GameObject::Create("GameMain");
@@ -74,30 +68,13 @@ protected:
         root->AddComponent<game::GameMain>();
     }
     void TearDown() override {
-        eng.reset();
+        Close();
         game::BResources::Reset();
         game::Models::ResetInstanceForTests();
         engine::Paths::Reset();
         fs::remove_all(dir);
     }
 
-    // Frames until `done` holds, at most `maxFrames`; the pause lets an import on its own thread work.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            eng->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // The frames run on a simulated clock, but start-up also waits on real time (the worker that
-        // checks the shipped packages, a local server), which a busy machine slows: keep stepping,
-        // giving the other threads time, for up to a minute before calling the wait failed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            eng->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
     static game::UIMgr& Ui() { return *game::UIMgr::singleton(); }
     static game::MainUI* List() { return game::UIMgr::singleton() ? Ui().FindUIObject<game::MainUI>("MainUI") : nullptr; }
     static game::SongUI* Entry(int id) {
@@ -113,32 +90,11 @@ protected:
         SDL_Event e{};
         e.type = SDL_DROPFILE;
         e.drop.file = SDL_strdup(file.string().c_str());  // the game frees it, as SDL's own drops
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Push(e);
     }
-    // A left click in the middle of an object, as window points.
-    void Click(engine::GameObject& target) {
-        engine::Vector2 corners[4];
-        target.rectTransform()->GetWorldCorners(corners);
-        const engine::Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-        const engine::Vector2 screen = engine::WorldToScreen(target, centre);
-        const SDL_Rect vp = sdl->viewport();
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = vp.x + static_cast<int>(screen.x);
-            e.button.y = vp.y + vp.h - static_cast<int>(screen.y);
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            eng->Frame();
-            eng->Frame();
-        }
-    }
+    void Click(engine::GameObject& target) { SdlDriver::Click(&target, target.name); }
 
     fs::path dir;
-    engine::SdlBackend* sdl = nullptr;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 TEST_F(ImportSdl, ADroppedFileIsASongInTheListUntilThePlayerRemovesIt) {

@@ -4,10 +4,10 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "WindowTestUtil.h"
+#include "support/SdlFlow.h"
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Transform.h"
@@ -22,20 +22,7 @@ namespace {
 
 using game::AdsState;
 
-SDL_Event MouseButton(bool down, int x, int y) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
 TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const auto dir = std::filesystem::temp_directory_path() / ("tiles-gold-sdl-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -46,17 +33,15 @@ TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
     game::RegisterWindowComponents();
     game::Models::ResetInstanceForTests();
     game::Models::SetPersistentDataPath((dir / "save").string());
+    sdlflow::SdlDriver driver;
     {
         engine::SdlOptions opt;
         opt.windowWidth = 720;
         opt.windowHeight = 1280;
-        opt.offscreen = true;
         opt.software = true;
-        opt.audio = false;
-        auto made = engine::CreateSdlBackend(opt);
-        ASSERT_TRUE(made);
-        auto* sdl = static_cast<engine::SdlBackend*>(made.get());
-        engine::Engine eng(std::move(made));
+        driver.Open(opt);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        engine::Engine& eng = *driver.eng;
         game::ResLoadMgr resLoad;
         game::ResourceMgr resources;
         game::TableMgr tables;
@@ -80,22 +65,11 @@ TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
         ASSERT_NE(w, nullptr);
         step(3);
 
-        // The button's centre on the screen (viewport pixels from the bottom left), as window points.
-        auto* rt = w->videoBtn->gameObject()->rectTransform();
-        ASSERT_NE(rt, nullptr);
-        engine::Vector2 corners[4];
-        rt->GetWorldCorners(corners);
-        const engine::Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-        const engine::Vector2 screen = engine::WorldToScreen(*w->videoBtn->gameObject(), centre);
-        const SDL_Rect vp = sdl->viewport();
-        const int x = vp.x + static_cast<int>(screen.x);
-        const int y = vp.y + vp.h - static_cast<int>(screen.y);
-
-        SDL_Event down = MouseButton(true, x, y);
-        ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+        // The button's middle on the screen, as a window pixel.
+        const SDL_Point at = driver.WindowPixel(sdlflow::SdlDriver::MiddleOf(*w->videoBtn->gameObject()));
+        driver.Push(sdlflow::MouseEvent(true, at, driver.windowId));
         step(2);
-        SDL_Event up = MouseButton(false, x, y);
-        ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+        driver.Push(sdlflow::MouseEvent(false, at, driver.windowId));
         step(2);
 
         ASSERT_EQ(services.videoScenes, std::vector<int>{game::AdsSceneIds::moneyAD}) << "the click asked for one video";
@@ -118,6 +92,7 @@ TEST(GoldWindowSdl, ClickingWatchVideoPaysTheRewardAfterTheVideo) {
         EXPECT_EQ(restarted.GetPlayerData().gold, 5 + w->rewardGold);
         game::UiServices::Set(nullptr);
     }
+    driver.Close();
     game::Models::ResetInstanceForTests();
     engine::Paths::Reset();
     std::filesystem::remove_all(dir);
