@@ -124,6 +124,7 @@ BENCHMARK(BM_OpenPackage100)->Unit(benchmark::kMillisecond);
 std::filesystem::path LargeSongPackage() {
     static std::filesystem::path file;
     if (!file.empty()) return file;
+    engine::RegisterEngineComponents();
     auto dir = TempDir("largesong");
     const auto ogg = dir / "big.ogg";
     SF_INFO info{};
@@ -224,6 +225,7 @@ void BM_LargeSongLoadReadAhead(benchmark::State& state) {
     state.counters["adoptMs"] = adoptMs / n;
     state.counters["frames"] = frames / n;
 }
-BENCHMARK(BM_LargeSongLoadReadAhead)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: the manual time is a small part of each load, which Google Benchmark would repeat for seconds.
+BENCHMARK(BM_LargeSongLoadReadAhead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
