@@ -37,12 +37,13 @@ protected:
     }
 };
 
+// The frames step a simulated clock, a whole frame at a time: particles live the same number of
+// frames however fast or slow the machine draws.
 class SdlPresentTest : public ::testing::Test, public sdlflow::SdlDriver {
 protected:
     void SetUp() override {
-        Open(SdlOptions{});
+        Open(SdlOptions{}, std::make_unique<sdlflow::SimulatedClock>());
         if (HasFatalFailure()) return;
-        eng->targetFrameRate = 0;  // no pacing: frames back to back
         auto* canvas = GameObject::CreateUI("Canvas");
         canvas->AddComponent<Canvas>();
         auto* go = GameObject::CreateUI("Badge", &canvas->transform());

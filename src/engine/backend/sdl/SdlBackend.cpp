@@ -84,6 +84,10 @@ bool SdlBackend::Open() {
     // Frames go out with the display's refresh where it offers vertical sync (the battle follows the
     // music, not the frame count, so any refresh from 30 to 240 Hz plays the same); elsewhere our own
     // pacing holds the target frame rate.
+    // SDL would otherwise put the software renderer's window surface on a texture of an accelerated
+    // renderer, which with no graphics card is OpenGL on a CPU rasteriser: a second full-window copy
+    // and upload every frame (a third of a 720x1280 battle's CPU with the offscreen driver).
+    if (options_.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!options_.software) {
         Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
