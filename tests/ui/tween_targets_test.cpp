@@ -424,3 +424,88 @@ TEST_F(TweenTargetTest, TemplateFinishEventHidesPlaysAndDestroys) {
     Frames(1);
     EXPECT_EQ(inst->Find("Spark"), nullptr);
 }
+
+// Every fade as a template names it: its registered name, its settings, the targets it takes (named, or
+// found below it when none are), and the alpha it gives them; colours other than alpha are kept.
+TEST_F(TweenTargetTest, FadesFromTemplatesReachTheirTargetsOnly) {
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    struct Case {
+        const char* type;
+        const char* settings;
+        float t;
+        float alphas[4];  // G1, G2 (half visible), S1, S2 (half visible)
+    };
+    const Case cases[] = {
+        {"AlphaTween", R"({"target": "G2", "from": 1, "to": 0})", 0.25f, {1, 0.75f, 1, 0.5f}},
+        {"AlphaTweenForSprite", R"({"target": "S2", "from": 0, "to": 0.8})", 0.5f, {1, 0.5f, 1, 0.4f}},
+        {"AlphasTween", R"({"targets": ["G1", "G2"], "from": 1, "to": 0})", 0.25f, {0.75f, 0.75f, 1, 0.5f}},
+        {"AlphasTween", R"({})", 0.25f, {0.25f, 0.25f, 1, 0.5f}},
+        {"AlphaMultipleTween", R"({"targets": ["G2"], "from": 1, "to": 0})", 0.25f, {1, 0.375f, 1, 0.5f}},
+        {"AlphaMultipleTween", R"({"from": 1, "to": 0})", 0.25f, {0.75f, 0.375f, 1, 0.5f}},
+        {"AlphaTweenForSprites", R"({"targets": ["S1"], "from": 1, "to": 0})", 0.25f, {1, 0.5f, 0.75f, 0.5f}},
+        {"AlphaTweenForSprites", R"({"from": 1, "to": 0})", 0.25f, {1, 0.5f, 0.75f, 0.75f}},
+        {"AlphaMultipleTweenForSprites", R"({"targets": ["S2"], "from": 0, "to": 1})", 0.5f, {1, 0.5f, 1, 0.25f}},
+        {"AlphaMultipleTweenForSprites", R"({"from": 1, "to": 0})", 0.25f, {1, 0.5f, 0.75f, 0.375f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.settings);
+        auto templ = Template::ParseText(std::string(R"({"root": {"name": "Fx", "rect": {}, "components": [{"type": ")") +
+                                             c.type + R"(", "settings": )" + c.settings + R"(}], "children": [
+            {"name": "G1", "rect": {}, "components": [{"type": "Image", "settings": {"color": [1, 1, 1, 1]}}]},
+            {"name": "G2", "rect": {}, "components": [{"type": "Image", "settings": {"color": [0.2, 0.4, 0.6, 0.5]}}]},
+            {"name": "S1", "components": [{"type": "SpriteRenderer", "settings": {"color": [1, 1, 1, 1]}}]},
+            {"name": "S2", "components": [{"type": "SpriteRenderer", "settings": {"color": [0.2, 0.4, 0.6, 0.5]}}]}]}})",
+                                         "Fx.json");
+        ASSERT_NE(templ, nullptr);
+        GameObject* fx = templ->Instantiate();
+        ASSERT_NE(fx, nullptr);
+        auto* tween = fx->GetComponent<TweenBase>();
+        ASSERT_NE(tween, nullptr) << "the template made no tween";
+        tween->ForceTo(c.t);
+        Graphic* g[2] = {fx->Find("G1")->GetComponent<Graphic>(), fx->Find("G2")->GetComponent<Graphic>()};
+        SpriteRenderer* s[2] = {fx->Find("S1")->GetComponent<SpriteRenderer>(), fx->Find("S2")->GetComponent<SpriteRenderer>()};
+        EXPECT_FLOAT_EQ(g[0]->color().a, c.alphas[0]);
+        EXPECT_FLOAT_EQ(g[1]->color().a, c.alphas[1]);
+        EXPECT_FLOAT_EQ(s[0]->color.a, c.alphas[2]);
+        EXPECT_FLOAT_EQ(s[1]->color.a, c.alphas[3]);
+        EXPECT_EQ(g[1]->color().r, 0.2f);
+        EXPECT_EQ(g[1]->color().b, 0.6f);
+        EXPECT_EQ(s[1]->color.g, 0.4f);
+        GameObject::Destroy(fx);
+    }
+}
+
+// The two track tweens from templates: the named object moves or turns, its own stays put; x follows
+// the time, the rest the track curve, and a world turn lands on the world angle.
+TEST_F(TweenTargetTest, TrackTweensFromTemplatesMoveTheirNamedTarget) {
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    auto templ = Template::ParseText(R"({"root": {"name": "Fx", "children": [
+        {"name": "Mover", "components": [{"type": "Pos2DTrackTween", "settings":
+            {"target": "Moved", "from": [0, 0], "to": [40, 80], "local": true, "trackCurve": "easeInOut"}}]},
+        {"name": "Turner", "components": [{"type": "Rot3DTrackTween", "settings":
+            {"target": "Turned", "from": [0, 0, 0], "to": [90, 180, 360], "local": false, "trackCurve": "easeInOut"}}]},
+        {"name": "Moved"}, {"name": "Turned"}]}})",
+                                     "Fx.json");
+    ASSERT_NE(templ, nullptr);
+    GameObject* fx = templ->Instantiate();
+    ASSERT_NE(fx, nullptr);
+    fx->transform().SetPosition({100, 0, 0});
+    fx->transform().SetRotationZ(30);
+    Transform& moved = fx->Find("Moved")->transform();
+    moved.SetLocalPosition({0, 0, 5});
+    fx->Find("Mover")->GetComponent<Pos2DTrackTween>()->ForceTo(0.25f);
+    EXPECT_FLOAT_EQ(moved.localPosition().x, 10);
+    EXPECT_FLOAT_EQ(moved.localPosition().y, 80 * 0.15625f);
+    EXPECT_EQ(moved.localPosition().z, 5);
+    EXPECT_EQ(fx->Find("Mover")->transform().localPosition(), (Vector3{0, 0, 0}));
+
+    Transform& turned = fx->Find("Turned")->transform();
+    turned.SetLocalEulerAngles({0, 0, 7});
+    fx->Find("Turner")->GetComponent<Rot3DTrackTween>()->ForceTo(0.25f);
+    EXPECT_FLOAT_EQ(turned.localEulerAngles().x, 22.5f);
+    EXPECT_FLOAT_EQ(turned.localEulerAngles().y, 180 * 0.15625f);
+    EXPECT_NEAR(turned.rotationZ(), 360 * 0.15625f, 1e-3);
+    EXPECT_EQ(fx->Find("Turner")->transform().localEulerAngles(), (Vector3{0, 0, 0}));
+}
