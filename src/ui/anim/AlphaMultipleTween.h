@@ -1,26 +1,10 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/Object.h"
-#include "engine/render/Graphic.h"
-#include "ui/anim/TweenBase.h"
+#include "ui/anim/AlphaFades.h"
 
 namespace game {
 
 // Fades several user-interface graphics, each relative to the alpha it had when the component was
 // created, so a half-transparent part stays half as visible as the rest.
-class AlphaMultipleTween : public TweenBase {
-public:
-    std::vector<engine::Ref<engine::Graphic>> targets;
-    float from = 0;
-    float to = 1;
-    std::vector<float> oriAlphas;  // recorded when the component is created
-
-    void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
-
-protected:
-    void Awake() override;
-    void DoTween(float t) override;
-};
+class AlphaMultipleTween : public RelativeGroupAlphaTween<engine::Graphic> {};
 
 }  // namespace game

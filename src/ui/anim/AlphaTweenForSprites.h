@@ -1,24 +1,9 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/Object.h"
-#include "engine/render/SpriteRenderer.h"
-#include "ui/anim/TweenBase.h"
+#include "ui/anim/AlphaFades.h"
 
 namespace game {
 
 // Fades several sprite renderers together (every sprite renderer below it when none are set).
-class AlphaTweenForSprites : public TweenBase {
-public:
-    std::vector<engine::Ref<engine::SpriteRenderer>> targets;
-    float from = 0;
-    float to = 1;
-
-    void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
-
-protected:
-    void Awake() override;
-    void DoTween(float t) override;
-};
+class AlphaTweenForSprites : public GroupAlphaTween<engine::SpriteRenderer> {};
 
 }  // namespace game
