@@ -16,3 +16,8 @@ tiles_test(test_ui_frame_alloc LABEL ui
 tiles_test(test_ui_banner LABEL ui
   SOURCES banner_test.cpp
   DEPS ui)
+if(TARGET engine_sdl)
+  tiles_test(test_ui_idle_settle_sdl LABEL ui
+    SOURCES idle_settle_sdl_test.cpp
+    DEPS ui engine_sdl)
+endif()

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -418,6 +421,65 @@ void Engine::FlushDestroyed() {
 
 namespace {
 
+// TILES_DRAW_DIFF=1 logs, for each frame whose picture changed, which commands differ from the last
+// drawn list and in what: the way to find what keeps a still screen redrawing.
+bool DrawDiffLogging() {
+    static const bool on = [] {
+        const char* v = std::getenv("TILES_DRAW_DIFF");
+        return v && *v && std::string(v) != "0";
+    }();
+    return on;
+}
+
+std::string DescribeDifference(const DrawCommand& a, const DrawCommand& b) {
+    std::string what;
+    auto add = [&](const char* field) {
+        if (!what.empty()) what += ',';
+        what += field;
+    };
+    for (int i = 0; i < 4; ++i)
+        if (a.corners[i].x != b.corners[i].x || a.corners[i].y != b.corners[i].y) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "corners(%g,%g->%g,%g)", b.corners[i].x, b.corners[i].y, a.corners[i].x, a.corners[i].y);
+            add(buf);
+            break;
+        }
+    if (a.kind != b.kind) add("kind");
+    if (!(a.color == b.color)) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "color(%g,%g,%g,%g->%g,%g,%g,%g)", b.color.r, b.color.g, b.color.b, b.color.a, a.color.r,
+                      a.color.g, a.color.b, a.color.a);
+        add(buf);
+    }
+    if (a.texture != b.texture) add("texture");
+    if (a.uv.x != b.uv.x || a.uv.y != b.uv.y || a.uv.width != b.uv.width || a.uv.height != b.uv.height) add("uv");
+    if (a.imageType != b.imageType || a.fillAmount != b.fillAmount || a.fillMethod != b.fillMethod ||
+        a.fillOrigin != b.fillOrigin || a.fillClockwise != b.fillClockwise)
+        add("fill");
+    if (a.border[0].x != b.border[0].x || a.border[0].y != b.border[0].y || a.border[1].x != b.border[1].x ||
+        a.border[1].y != b.border[1].y || a.borderScale != b.borderScale)
+        add("border");
+    if (a.text != b.text) add(("text(" + b.text + "->" + a.text + ")").c_str());
+    if (a.fontSize != b.fontSize || a.alignment != b.alignment) add("font");
+    return what;
+}
+
+void LogDrawDifferences(const DrawList& now, const DrawList& before, int frame) {
+    std::string line = "Draw diff, frame " + std::to_string(frame) + ":";
+    if (now.commands.size() != before.commands.size())
+        line += " commands " + std::to_string(before.commands.size()) + "->" + std::to_string(now.commands.size()) + ";";
+    if (!(now.clearColor == before.clearColor)) line += " clear colour;";
+    int shown = 0;
+    const size_t n = std::min(now.commands.size(), before.commands.size());
+    for (size_t i = 0; i < n && shown < 12; ++i) {
+        const DrawCommand &a = now.commands[i], &b = before.commands[i];
+        if (a.SameDrawing(b)) continue;
+        line += " [" + std::to_string(i) + "] " + a.objectPath + " " + DescribeDifference(a, b) + ";";
+        ++shown;
+    }
+    Log::Info(line);
+}
+
 }  // namespace
 
 void Engine::Collect(GameObject* go, int order, std::vector<DrawItem>& out) {
@@ -446,6 +508,7 @@ void Engine::RenderPass() {
     for (auto& item : items) item.drawable->Draw(drawList_);
     // Most frames of a menu draw what the frame before drew; the backend then need not draw at all.
     drawList_.changed = !drawList_.SameDrawing(shown_);
+    if (drawList_.changed && DrawDiffLogging()) LogDrawDifferences(drawList_, shown_, frameCount);
     if (drawList_.changed) shown_ = drawList_;
 }
 

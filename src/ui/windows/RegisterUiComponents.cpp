@@ -18,6 +18,7 @@
 #include "ui/anim/Pos2DTrackTweenMix.h"
 #include "ui/anim/Rot3DTrackTween.h"
 #include "ui/anim/RotateAnim.h"
+#include "ui/anim/IdleSettle.h"
 #include "ui/anim/ScaleTween.h"
 #include "ui/anim/ScaleXTween.h"
 #include "ui/sound/SoundEffectAutoPlay.h"
@@ -33,6 +34,7 @@ void RegisterUiComponents() {
     using engine::ComponentRegistry;
     // Tweens.
     ComponentRegistry::Register<AlphaTween>("AlphaTween");
+    ComponentRegistry::Register<IdleSettle>("IdleSettle");
     ComponentRegistry::Register<AlphasTween>("AlphasTween");
     ComponentRegistry::Register<AlphaMultipleTween>("AlphaMultipleTween");
     ComponentRegistry::Register<AlphaTweenForSprite>("AlphaTweenForSprite");

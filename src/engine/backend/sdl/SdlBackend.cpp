@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -19,17 +22,38 @@ void SteadySdlClock::Wait(double seconds) {
         // Wakes as soon as an event is queued (the event stays in the queue for DrainEvents).
         SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
     } else if (seconds > 0) {
-        // Under a millisecond SDL cannot sleep precisely: look again at once.
+        // Under a millisecond SDL cannot sleep: the thread sleeps the rest itself (spinning here would
+        // keep a core busy for the last millisecond of every frame).
         SDL_PumpEvents();
-        SDL_Delay(0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 }
+
+namespace {
+// Whether an OpenGL renderer draws on the processor (Mesa's software rasterisers, as under a virtual
+// X server): SDL's own software renderer then costs about half as much for the same picture, and
+// lets the game redraw only what changed.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+}  // namespace
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), clock_(std::make_unique<SteadySdlClock>()) {
     start_ = last_ = clock_->Now();
 }
 
 void SdlBackend::SetClock(std::unique_ptr<SdlClock> clock) {
+    if (clock) waitWakesOnEvents_ = false;
     clock_ = clock ? std::move(clock) : std::make_unique<SteadySdlClock>();
     start_ = clock_->Now();
     last_ = 0;
@@ -92,6 +116,13 @@ bool SdlBackend::Open() {
         Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
         if (!sdlRenderer_ && vsync) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // A renderer the player asked for by name (SDL_RENDER_DRIVER) is kept as it is.
+        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (sdlRenderer_ && !(asked && *asked) && DrawsInSoftware(sdlRenderer_)) {
+            Log::Info("Window: OpenGL draws on the processor here; drawing with the software renderer instead");
+            SDL_DestroyRenderer(sdlRenderer_);
+            sdlRenderer_ = nullptr;
+        }
     }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
@@ -112,6 +143,8 @@ bool SdlBackend::Open() {
               (vsync_ ? ", vsync" + (refreshHz_ > 0 ? " at " + std::to_string(refreshHz_) + " Hz" : std::string())
                       : std::string(", paced")));
     if (options_.audio) audio_.Open();
+    waitWakesOnEvents_ = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland") &&
+                         dynamic_cast<SteadySdlClock*>(clock_.get()) != nullptr;
     start_ = clock_->Now();
     last_ = 0;
     return true;
@@ -155,8 +188,9 @@ void SdlBackend::WaitReadingInput(double due) {
         DrainEvents();
         double left = due - RealTime();
         if (left <= 0) return;
-        // Never more than a millisecond between two looks at the queue.
-        clock_->Wait(std::min(left, 0.001));
+        // Never more than a millisecond between two looks at the queue, unless the video driver's
+        // wait wakes as soon as an event comes (X11, Wayland): then the wait can last until it is due.
+        clock_->Wait(waitWakesOnEvents_ ? left : std::min(left, 0.001));
     }
 }
 
@@ -311,10 +345,12 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
 void SdlBackend::Pace(Engine& engine) {
     int fps = engine.targetFrameRate;
     if (vsync_) {
-        // The refresh sets the rate. Should the display not block (a hidden window), never run more
-        // than a little above it.
-        if (refreshHz_ <= 0) return;
-        fps = static_cast<int>(refreshHz_ * 1.1) + 1;
+        // The refresh sets the rate. Should the display not block (a hidden window, or a frame that
+        // presented nothing), never run more than a little above it. A display that does not say its
+        // refresh (a virtual X server) is taken to be at the target rate: without pacing, frames that
+        // present nothing would follow each other as fast as the processor allows.
+        const int hz = refreshHz_ > 0 ? refreshHz_ : (fps > 0 ? fps : 60);
+        fps = static_cast<int>(hz * 1.1) + 1;
     }
     if (fps <= 0) return;
     double period = 1.0 / fps;

@@ -111,6 +111,7 @@ private:
     static constexpr double kPresentMargin = 0.002;
     bool vsync_ = false;
     int refreshHz_ = 0;
+    bool waitWakesOnEvents_ = false;
     double lastPresent_ = -1;
     std::unique_ptr<SdlClock> clock_;
     double start_ = 0, last_ = 0;
