@@ -112,6 +112,7 @@ std::string HelpText() {
        tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]
                   [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]
                   [--window [--window-size WxH]] [--stats]
+                  [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
@@ -159,6 +160,10 @@ Subcommands:
                --window-size WxH opens that window at this size. --stats prints a second JSON line,
                the frame statistics of the run as the game's own --stats gives them (headless, the
                time between frames is the simulated step; the work is real).
+               --practice SPEED plays a practice run instead: the song once at 0.5, 0.75 or 1 times
+               its speed, from its beginning or (--from 1/3, 2/3) from the tile nearest that point,
+               which the music starts at too; wrong touches and misses are counted and the run goes
+               on; nothing is stored (--loops and --revive do not apply; "practice" in the line).
 )";
 }
 

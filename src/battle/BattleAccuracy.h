@@ -39,6 +39,8 @@ public:
         if (combo > longestCombo) longestCombo = combo;
     }
     void Reset() { *this = BattleAccuracy{}; }
+    int32_t Misses() const { return misses; }
+    int32_t Errors() const { return errors; }
 
     BattleAccuracySummary Summary() const;
     const std::vector<double>& Offsets() const { return offsets; }

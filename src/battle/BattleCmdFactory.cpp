@@ -37,6 +37,10 @@ TILES_FACTORY_CREATE(BattleCmdFactory, CreateTouchRightCmd, BattleTouchRightCmd,
 TILES_FACTORY_CREATE(BattleCmdFactory_Athletics, CreateStartCmd, BattleStartCmd_Athletics, BattleStartArgs)
 TILES_FACTORY_CREATE(BattleCmdFactory_Athletics, CreateDieCmd, BattleDieCmd_Athletics, BattleDieArgs)
 
+TILES_FACTORY_CREATE(BattleCmdFactory_Practice, CreateTouchErrorCmd, BattleTouchErrorCmd_Practice, BattleTouchErrorArgs)
+TILES_FACTORY_CREATE(BattleCmdFactory_Practice, CreateMissCmd, BattleMissCmd_Practice, BattleMissArgs)
+TILES_FACTORY_CREATE(BattleCmdFactory_Practice, CreateFinishCmd, BattleFinishCmd_Practice, BattleFinishArgs)
+
 #undef TILES_FACTORY_CREATE
 
 }  // namespace game

@@ -47,4 +47,14 @@ public:
     CmdPtr CreateDieCmd(BattleDieArgs args, float delay, BattleCmdLevel level) override;
 };
 
+// Practice cannot fail: a wrong touch or a missed tile is shown and counted and the run goes on, and
+// the end of the song ends the run instead of starting it over faster.
+class BattleCmdFactory_Practice : public BattleCmdFactory {
+public:
+    using BattleCmdFactory::BattleCmdFactory;
+    CmdPtr CreateTouchErrorCmd(BattleTouchErrorArgs args, float delay, BattleCmdLevel level) override;
+    CmdPtr CreateMissCmd(BattleMissArgs args, float delay, BattleCmdLevel level) override;
+    CmdPtr CreateFinishCmd(BattleFinishArgs args, float delay, BattleCmdLevel level) override;
+};
+
 }  // namespace game

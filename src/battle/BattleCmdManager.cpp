@@ -12,6 +12,8 @@ BattleCmdManager::BattleCmdManager(IBattleCmdContext& ctx)
 void BattleCmdManager::Init(BattlePlayModeType playMode) {
     if (playMode == BattlePlayModeType::Athletics) {
         factory = std::make_unique<BattleCmdFactory_Athletics>(context);
+    } else if (playMode == BattlePlayModeType::Practice) {
+        factory = std::make_unique<BattleCmdFactory_Practice>(context);
     } else {
         factory = std::make_unique<BattleCmdFactory>(context);
     }

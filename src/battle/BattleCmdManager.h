@@ -18,7 +18,8 @@ public:
     // Starts with the normal factory so posting works before Init.
     explicit BattleCmdManager(IBattleCmdContext& context);
 
-    // Chooses the factory by play mode: the athletics factory for Athletics, the normal one otherwise.
+    // Chooses the factory by play mode: the athletics or practice factory for those modes, the normal
+    // one otherwise.
     void Init(BattlePlayModeType playMode);
 
     void AddCmd(std::unique_ptr<BattleCmdBase> cmd);

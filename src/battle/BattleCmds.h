@@ -119,4 +119,21 @@ public:
     void Excute() override;
 };
 
+// Practice (BattlePracticeCmds.cpp): no failing, one pass.
+class BattleTouchErrorCmd_Practice : public BattleCmdWithArgs<BattleTouchErrorArgs> {
+public:
+    using BattleCmdWithArgs::BattleCmdWithArgs;
+    void Excute() override;
+};
+class BattleMissCmd_Practice : public BattleCmdWithArgs<BattleMissArgs> {
+public:
+    using BattleCmdWithArgs::BattleCmdWithArgs;
+    void Excute() override;
+};
+class BattleFinishCmd_Practice : public BattleCmdWithArgs<BattleFinishArgs> {
+public:
+    using BattleCmdWithArgs::BattleCmdWithArgs;
+    void Excute() override;
+};
+
 }  // namespace game

@@ -68,6 +68,13 @@ void BattleMainController::Create() {
     judgeLineOffset = preloader.GetJudgeLineOffset() * displayLength;
     reliveCount = preloader.GetReliveCount();
     reliveSlowDownDuration = preloader.GetReliveSlowDownDuration();
+    // A practice run is a mode of its own: its commands, its speed from the first frame (the lead-in
+    // and the judge's windows follow the play speed), its play mode.
+    practice = services->Practice();
+    if (practice) {
+        playModeType = BattlePlayModeType::Practice;
+        playSpeed = practice->speed;
+    }
 
     cmdManager = std::make_unique<BattleCmdManager>(*this);
     cmdManager->Init(playModeType);
@@ -378,7 +385,7 @@ double BattleMainController::HeadLineAtSample(double sample) const {
     const BattleRunController& run = RequireRun();
     const double origin = run.BaseBeatChangeList().empty() ? 0.0 : run.BaseBeatChangeList().front().start;
     const double perDivision = SamplesPerBeatDiv();
-    return origin - judgeLineOffset + (perDivision == 0.0 ? 0.0 : sample / perDivision);
+    return origin - judgeLineOffset + (perDivision == 0.0 ? 0.0 : (sample - musicStartSample) / perDivision);
 }
 
 double BattleMainController::SecondsToBeatDivExact(double seconds) const {

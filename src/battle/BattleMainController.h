@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/DataMonitorCenter.h"
 #include "app/InnerMonoSingleton.h"
+#include "app/PracticeSettings.h"
 #include "app/Subscribers.h"
 #include "battle/BattleAudioManager.h"
 #include "battle/BattleCmdManager.h"
@@ -88,7 +90,7 @@ public:
     // audio offset; while it stands, the frame's head line.
     double JudgeHeadLineAt(double time) const;
     // The head line the field has when the music is at `sample` (the chart's origin on the judge line
-    // at sample 0).
+    // at musicStartSample, sample 0 but in a practice run from part of the way in).
     double HeadLineAtSample(double sample) const;
 
     // Background phase from song progress (the data monitor's "BattleProcess").
@@ -122,6 +124,11 @@ public:
     std::array<float, 3> changePhaseProcess{0.0f, 1.0f / 3.0f, 2.0f / 3.0f};
     int32_t phase = 0;
     float playSpeed = 1.0f;
+    // The practice the player chose (the battle then plays BattlePlayMode_Practice at its speed).
+    std::optional<PracticeSettings> practice;
+    // The song's sample that stands at the chart's origin: 0, unless a practice run starts part of the
+    // way into the song (its chart then begins there).
+    double musicStartSample = 0.0;
     // Whole passes played when the battle ended (set on entering End).
     int32_t finishedPasses = 0;
     float startToPlayBeatDiv = 0.0f;

@@ -111,6 +111,7 @@ public:
     void RemoveTouchNode(int32_t touchId, bool sendCmd);
     void RemoveTouchNode(BattleNodeBase* node, bool sendCmd);
     void ClearTouchNode(bool sendCmd) override;
+    bool PassMissedNode(int32_t nodeId) override;
     bool NodeIsTouch(int32_t nodeId) const;
     int32_t GetNodeOccupyTouchCount(int32_t nodeId) const;
     void SendForceTouchUpCmd(const BattleNodeBase* node);

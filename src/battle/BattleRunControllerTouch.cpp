@@ -221,6 +221,14 @@ void BattleRunController::ClearTouchNode(bool sendCmd) {
     }
 }
 
+bool BattleRunController::PassMissedNode(int32_t nodeId) {
+    if (!IsHeadNodeValid() || nodeId != headIndex) return false;
+    BattleNodeBase* node = GetNode(nodeId);
+    if (!node) return false;
+    SetNodeComplete(node, true);
+    return true;
+}
+
 bool BattleRunController::NodeIsTouch(int32_t nodeId) const { return GetNodeOccupyTouchCount(nodeId) > 0; }
 
 int32_t BattleRunController::GetNodeOccupyTouchCount(int32_t nodeId) const {

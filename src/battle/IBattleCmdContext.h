@@ -28,6 +28,9 @@ public:
     }
     // Drops every touch record, posting force-release commands when sendCmd.
     virtual void ClearTouchNode(bool sendCmd) = 0;
+    // A run that cannot fail lets a missed head tile go by: completes it by force so the next tile
+    // becomes the head. False (and nothing done) unless nodeId is the head tile.
+    virtual bool PassMissedNode(int32_t nodeId) { return false; }
 };
 
 // The tile-visuals manager.

@@ -6,9 +6,11 @@
 // and tools wire stand-ins (BattleStandIns.h).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/PracticeSettings.h"
 #include "battle/BattlePlayMode.h"
 #include "battle/BattlePreloader.h"  // PreloadState
 #include "battle/IBattleCmdContext.h"
@@ -86,6 +88,8 @@ public:
     virtual float BatteryLevel() = 0;
     // The ScoreJudge rows the touch judge grades with.
     virtual std::vector<ScoreJudgeRow> ScoreJudgeRows() = 0;
+    // Set when the player chose to practise the song: the battle then plays the practice mode.
+    virtual std::optional<PracticeSettings> Practice() { return std::nullopt; }
 };
 
 }  // namespace game

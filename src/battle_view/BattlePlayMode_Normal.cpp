@@ -59,6 +59,10 @@ void BattlePlayMode_Normal::PrepareBehaviour(float) {
 
 void BattlePlayMode_Normal::RunBehaviour(float, float) {
     if (BattleRunController* run = battle.RunController()) medalProcess.SetProcess(run->Progress());
+    PauseBehaviour();
+}
+
+void BattlePlayMode_Normal::PauseBehaviour() {
     // Running again after a pause: the glowing tile was pressed.
     if (pauseCardOpen) {
         pauseCardOpen = false;

@@ -36,6 +36,8 @@ public:
     static void InsertStartNode(VexaBattleData& battleData, float displayLength, float judgeLineOffset);
 
 protected:
+    // Every run frame: the pause card closes once the run goes on, and Escape pauses.
+    void PauseBehaviour();
     // One line in the play history for the battle that ended.
     void AppendToHistory();
     // What the result window shows of this run.

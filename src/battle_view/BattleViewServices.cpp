@@ -5,6 +5,7 @@
 #include "battle_view/BattleBgManager.h"
 #include "battle_view/BattleEffectManager.h"
 #include "battle_view/BattlePlayMode_Normal.h"
+#include "battle_view/BattlePlayMode_Practice.h"
 #include "engine/system/Device.h"
 #include "progress/PlayerDataMgr.h"
 #include "ui/sound/SoundEffectManager.h"
@@ -34,6 +35,8 @@ float BattleViewServices::ScaledDisplayLength() {
 }
 
 std::unique_ptr<BattlePlayMode> BattleViewServices::CreatePlayMode(BattleMainController& controller) {
+    if (controller.playModeType == BattlePlayModeType::Practice && controller.practice)
+        return std::make_unique<BattlePlayMode_Practice>(controller, modeWindows.get(), records.get(), *controller.practice);
     if (controller.playModeType == BattlePlayModeType::Athletics)
         return std::make_unique<BattlePlayMode_Athletics>(controller, modeWindows.get(), records.get());
     return std::make_unique<BattlePlayMode_Normal>(controller, modeWindows.get(), records.get());
@@ -59,6 +62,12 @@ void BattleViewServices::PlaySoundEffect(const std::string& name) {
 int32_t BattleViewServices::PlayMusicID() {
     if (PlayerDataMgr* player = PlayerDataMgr::singleton()) return player->PlayMusicID;
     return fallbackMusicId;
+}
+
+std::optional<PracticeSettings> BattleViewServices::Practice() {
+    if (practice) return practice;
+    if (PlayerDataMgr* player = PlayerDataMgr::singleton()) return player->PlayPractice;
+    return std::nullopt;
 }
 
 float BattleViewServices::BatteryLevel() { return engine::Device::batteryLevel(); }

@@ -29,9 +29,12 @@ public:
     int32_t PlayMusicID() override;
     float BatteryLevel() override;
     std::vector<ScoreJudgeRow> ScoreJudgeRows() override;
+    // This one when set (tools, tests), otherwise the player data manager's choice.
+    std::optional<PracticeSettings> Practice() override;
 
     // The song played when no player data manager runs (tools, tests).
     int32_t fallbackMusicId = 1;
+    std::optional<PracticeSettings> practice;
     // The background's skin; empty: the one the battle asks for ("Default").
     std::string backgroundSkin;
     BattleTrackEffectController* TrackEffectController() const { return trackEffects.get(); }

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]\n"
     "                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]\n"
-    "                  [--window [--window-size WxH]] [--stats]";
+    "                  [--window [--window-size WxH]] [--stats]\n"
+    "                  [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]";
 
 bool ParseDouble(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -95,6 +96,8 @@ bool ReadPlayScript(const std::string& text, std::vector<PlayScriptEntry>& scrip
 std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args, std::string& error) {
     PlayOptions o;
     bool haveSong = false;
+    std::optional<float> practiceSpeed;
+    std::optional<int32_t> practiceFrom;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
@@ -177,6 +180,23 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 error = "--audio-offset takes milliseconds from -300 to 300, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--practice") {
+            if (!value()) return std::nullopt;
+            double speed = 0;
+            if (!ParseDouble(v, speed) || !PracticeSettings::IsSpeed(static_cast<float>(speed))) {
+                error = "--practice takes a speed of 0.5, 0.75 or 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            practiceSpeed = static_cast<float>(speed);
+        } else if (a == "--from") {
+            if (!value()) return std::nullopt;
+            if (v == "0") practiceFrom = 0;
+            else if (v == "1/3") practiceFrom = 1;
+            else if (v == "2/3") practiceFrom = 2;
+            else {
+                error = "--from takes 0, 1/3 or 2/3, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--content-dir") {
             if (!value()) return std::nullopt;
             o.contentDir = v;
@@ -199,6 +219,11 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         error = "--window-size sizes the window of --window; headless runs have none";
         return std::nullopt;
     }
+    if (practiceFrom && !practiceSpeed) {
+        error = "--from goes with --practice SPEED";
+        return std::nullopt;
+    }
+    if (practiceSpeed) o.practice = PracticeSettings{*practiceSpeed, practiceFrom.value_or(0)};
     if (o.autoPlay && o.inputFile) {
         error = "--auto and --input both press: choose one";
         return std::nullopt;
@@ -232,6 +257,7 @@ nlohmann::ordered_json ResultJson(const PlayResult& r) {
     j["score"] = r.score;
     j["bestCombo"] = r.bestCombo;
     j["medal"] = r.medal;
+    if (r.practice) j["practice"] = {{"speed", r.practice->speed}, {"from", r.practice->StartLabel()}};
     nlohmann::ordered_json quality = nlohmann::ordered_json::object();
     for (const char* name : {"Perfect", "Great", "Good", "NotBad"}) quality[name] = 0;
     for (const PlayTouch& t : r.touches) quality[t.quality] = quality.value(t.quality, 0) + 1;

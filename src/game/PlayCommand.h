@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/PracticeSettings.h"
+
 namespace game {
 
 // One scripted lane change: times on the audio clock of the given pass (1 = the first).
@@ -36,6 +38,8 @@ struct PlayOptions {
     std::optional<std::pair<int, int>> windowSize;  // the window's size in points (with --window)
     bool stats = false;                             // print the frame statistics as a second line
     std::optional<std::string> contentDir;
+    // A practice run (--practice SPEED, --from START): one pass, no failing, nothing stored.
+    std::optional<PracticeSettings> practice;
 };
 
 // Reads the subcommand's arguments (and the script file); on a problem answers nothing and sets

@@ -267,9 +267,11 @@ public:
         }
         BattleRunController& run = *battle.RunController();
         run.onJudgedPress = [&](const BattleJudgedPress& press) { OnPress(press); };
+        result.startMs = run.SampleRate > 0 ? battle.musicStartSample / run.SampleRate * 1000.0 : 0.0;
         if (extras.scriptFromChart) {
             std::shared_ptr<VexaBattleData> chart = battle.Preloader()->GetBattleData();
             script = extras.scriptFromChart(*chart, Division(), run.SampleRate);
+            for (PlayScriptEntry& e : script) e.ms += result.startMs;
         } else {
             script = options.script;
         }
@@ -328,6 +330,7 @@ public:
             }
             if (BattleScoreCollector* score = battle.ScoreCollector()) result.bestCombo = std::max(result.bestCombo, score->Combo());
         }
+        if (battle.practice && battle.GetState() == BattleState::End) result.passes = 1;
         if (battle.GetState() != BattleState::End && result.problem.empty()) {
             result.problem = std::string("the run did not end in time (state ") + BattleStateName(battle.GetState()) + ")";
         }
@@ -566,6 +569,8 @@ bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error
     }
     auto services = std::make_shared<BattleViewServices>(&windows);
     services->fallbackMusicId = row->id;
+    services->practice = options.practice;
+    result.practice = options.practice;
     battle->SetServices(services);
     battle->isAuto = options.autoPlay;
 

@@ -5,6 +5,7 @@
 // the audio device, and measurements of every graded press and of the field against the music.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct PlayResult {
     std::string frameStatsJson;
     // Set when the run did not end as asked (it stopped in a state it could not leave).
     std::string problem;
+    // The practice played, if one was asked for; a practice run that reached the song's end counts one pass.
+    std::optional<PracticeSettings> practice;
+    // Where in the song the chart began, in milliseconds (not 0 in a practice run from part of the way in).
+    double startMs = 0;
 
     PlayFigures FieldVsAudio() const;
 };
@@ -59,6 +64,8 @@ PlayFigures Figures(std::vector<double> values);
 // What the benchmark adds to the command's options.
 struct PlayExtras {
     // Makes the presses once the chart is known: the chart, samples per beat division, sample rate.
+    // Their times count from the chart's origin (the song's start but in a practice run from part of
+    // the way in, whose chart begins at its start point).
     std::function<std::vector<PlayScriptEntry>(const VexaBattleData&, double division, int32_t sampleRate)> scriptFromChart;
     // The application is paused and resumed at these seconds of the first pass's music.
     std::vector<double> pauseAtSeconds;

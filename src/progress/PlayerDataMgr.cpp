@@ -205,20 +205,53 @@ bool PlayerDataMgr::ReliveStage() {
 }
 
 void PlayerDataMgr::StartGame(int id, const std::string& from) {
+    PlayPractice.reset();
     if (!EnterStage(id)) return;
+    LoadBattle(id, [from] {
+        if (PlayerDataMgr* self = PlayerDataMgr::singleton()) self->EnterStageFrom = from;
+    });
+    engine::Log::Info("StartGame");
+}
+
+bool PlayerDataMgr::IsPracticeOpen(int id) {
+    const Music_TableItem* song = FindSong(id);
+    if (!song) return false;
+    // As the song list decides whether a song plays at once: a price or a video still to pay for, or
+    // stars still to earn, keep practice closed too.
+    const StageData* stage = GetStageData(id);
+    if (stage && stage->IsVedioOnceUnlock()) return true;
+    switch (song->open_type) {
+        case MusicOpenType::Vedio:
+        case MusicOpenType::VedioOnce:
+        case MusicOpenType::Gold: return false;
+        case MusicOpenType::Star: return GetTotalStarCount() >= song->open_value;
+        default: return true;
+    }
+}
+
+bool PlayerDataMgr::StartPractice(int id, PracticeSettings settings) {
+    if (!IsPracticeOpen(id) || !PracticeSettings::IsSpeed(settings.speed) || !PracticeSettings::IsStart(settings.startThird))
+        return false;
+    PlayMusicID = id;
+    PlayPractice = settings;
+    LoadBattle(id, [] {});
+    engine::Log::Info("StartPractice");
+    return true;
+}
+
+void PlayerDataMgr::LoadBattle(int id, std::function<void()> beforeBattle) {
     // The download window reports progress more than once at the end; the battle scene must be
     // loaded only once however the entry step is reached.
     auto entered = std::make_shared<bool>(false);
-    std::function<void()> entryStep = [from, entered] {
+    std::function<void()> entryStep = [beforeBattle, entered] {
         if (*entered) return;
         *entered = true;
-        if (PlayerDataMgr* self = PlayerDataMgr::singleton()) self->EnterStageFrom = from;
+        beforeBattle();
         engine::SceneManager::LoadSceneAsync("BattleScene");
     };
     engine::SceneManager::LoadSceneAsync("EmptyScene", [id, entryStep] {
         if (PlayerDataMgr* self = PlayerDataMgr::singleton()) self->OnEmptySceneLoaded(id, entryStep);
     });
-    engine::Log::Info("StartGame");
 }
 
 void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entryStep) {

@@ -2,8 +2,10 @@
 // The service through which the game reads and changes the player's progress: gold, song records,
 // the unlock state, and the way from the menu into a song.
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/PracticeSettings.h"
 #include "app/Singleton.h"
 #include "progress/PlayerData.h"
 #include "progress/PlayerFlowPorts.h"
@@ -17,6 +19,8 @@ public:
     bool needSaveData = false;
     int reliveCount = 0;
     int PlayMusicID = 0;
+    // Set while the song to play is a practice run (StartPractice); StartGame clears it.
+    std::optional<PracticeSettings> PlayPractice;
     int EnterStageID = 0;
     bool IsFirstFinish = false;
     std::string EnterStageFrom;
@@ -61,8 +65,16 @@ public:
     void FinishStage(bool win, int score, int stars);
     bool ReliveStage();
     void StartGame(int id, const std::string& from);
+    // The same way into the battle for a practice run of an unlocked song, without entering the stage:
+    // nothing of the player's progress changes. False (and nothing done) for a song that is not in the
+    // table or not unlocked, or for settings outside the offered ones.
+    bool StartPractice(int id, PracticeSettings settings);
+    // Whether the song plays at once from the song list (unlocked, free, or its stars reached).
+    bool IsPracticeOpen(int id);
 
 private:
+    // The scene flow from the menu to the battle scene; beforeBattle runs once, just before it loads.
+    void LoadBattle(int id, std::function<void()> beforeBattle);
     void OnEmptySceneLoaded(int id, const std::function<void()>& entryStep);
 
     IPlayerFlowUI* ui_ = nullptr;

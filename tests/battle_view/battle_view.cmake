@@ -7,6 +7,7 @@ tiles_test(test_battle_view LABEL battle_view
     ${CMAKE_CURRENT_LIST_DIR}/accompany_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/background_quality_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/playmode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/practice_mode_test.cpp
   DEPS battle_view)
 
 # The battle drawn offscreen by the SDL backend.

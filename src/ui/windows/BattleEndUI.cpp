@@ -95,6 +95,15 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
 
     ShowBreakdown(*data);
 
+    // A practice run kept nothing and leads on to nothing: the window says so and offers to practise
+    // again or go back.
+    practice_ = data->practice;
+    if (practice_) {
+        if (auto* t = recordTxt.get())
+            t->SetText("Practice " + practice_->SpeedLabel() + " from " + practice_->StartLabel() + " \u2014 no records, no rewards");
+        nextId = -1;
+    }
+
     const bool offerNext = medal >= 1 && nextId > 0;
     WireButtons(offerNext ? nextRoot.get() : backRoot.get());
     refs::SetActive(nextRoot, offerNext);
@@ -213,11 +222,15 @@ void BattleEndUI::WireButtons(engine::GameObject* panel) {
 }
 
 void BattleEndUI::OnMainClick() {
-    UiServices::Get().ReportClickBtn(id, "MainMenu");
+    if (!practice_) UiServices::Get().ReportClickBtn(id, "MainMenu");
     UiServices::Get().EnterGame();
 }
 
 void BattleEndUI::OnReplayClick() {
+    if (practice_) {
+        if (PlayerDataMgr* p = PlayerDataMgr::singleton()) p->StartPractice(id, *practice_);
+        return;
+    }
     const std::string source = medal >= 1 ? "Replay_3" : "Replay_2";
     StartGame(id, source);
     UiServices::Get().ReportClickBtn(id, source);

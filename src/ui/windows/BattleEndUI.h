@@ -2,9 +2,11 @@
 // The result window: the song, medals and score of the run, the record line, and either a panel
 // offering the next song or one to replay or go back to the menu.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/PracticeSettings.h"
 #include "battle/BattleAccuracy.h"
 
 #include "engine/core/Object.h"
@@ -32,6 +34,8 @@ public:
         int medal = 0;
         BattleAccuracySummary accuracy;
         std::vector<double> offsetsMs;  // every graded press, negative = early
+        // Set for a practice run: nothing of it was kept, and replay practises again.
+        std::optional<PracticeSettings> practice;
     };
 
     // The histogram of offsets: bins of BIN_MS from -HISTOGRAM_MS to +HISTOGRAM_MS (the widest
@@ -73,6 +77,7 @@ private:
     // The breakdown panel under the result card, made once and filled on every open.
     void ShowBreakdown(const InputData& data);
     bool nextNeedsVideo_ = false;
+    std::optional<PracticeSettings> practice_;
 };
 
 }  // namespace game
