@@ -1,10 +1,14 @@
 // The whole game as a first-time player meets it, headless: boot, the login window, song 1, the start
-// press, a played stretch of the song, a failure, giving up the revive, the result and back to the menu.
+// press, a played stretch of the song, a failure, giving up the revive, the result and back to the menu;
+// and the loading bar that waits for the song's music inside a frame, so headless frames never depend on it.
 #include <thread>
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "../engine/EngineFixture.h"
@@ -25,7 +29,9 @@
 #include "progress/StageData.h"
 #include "resources/BResources.h"
 #include "resources/InstallCheck.h"
+#include "resources/PackagePrefetch.h"
 #include "ui/windows/BattleEndUI.h"
+#include "ui/windows/BattleLoading.h"
 #include "ui/windows/BattleReliveUI.h"
 #include "ui/windows/UIMgr.h"
 
@@ -96,6 +102,59 @@ protected:
     static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
     static BattleState StateOf(BattleMainController* b) { return b ? b->GetState() : BattleState::Default; }
 };
+
+// Headless frames must play out the same however long the song's music takes to decode on its
+// worker: the frame after the loading bar fills enters the battle, waiting inside it for the worker.
+TEST_F(GameFlowTest, HeadlessTheFrameAfterTheLoadingBarFillsEntersHoweverLongTheDecodeTakes) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> reached{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    PackagePrefetch::SetSoundDecoderForTests([gate](const std::string& name, const std::string& bytes) {
+        gate->reached = true;
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return engine::AudioClip::LoadMemory(name, bytes.data(), bytes.size());
+    });
+    auto openGate = [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->opened.notify_all();
+    };
+    struct Cleanup {
+        std::function<void()> open;
+        ~Cleanup() {
+            open();
+            PackagePrefetch::SetSoundDecoderForTests({});
+        }
+    } cleanup{openGate};
+
+    Boot();
+    ASSERT_TRUE(RunUntil([] { return UIMgr::singleton() && UIMgr::singleton()->FindUIObject<BattleLoading>("BattleLoading"); }, 60 * 30));
+    engine::Ref<BattleLoading> loading(UIMgr::singleton()->FindUIObject<BattleLoading>("BattleLoading"));
+    ASSERT_LT(loading->timer, loading->duration);
+    // No frame runs until the worker is at the decoder: a full bar would wait for it inside a frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!gate->reached && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(gate->reached) << "the music was not decoded by the worker";
+    for (int i = 0; i < 60 * 10 && loading.get() && loading->timer < loading->duration; ++i) Frames(1);
+    ASSERT_NE(loading.get(), nullptr);
+    ASSERT_GE(loading->timer, loading->duration) << "the bar did not fill";
+    ASSERT_TRUE(loading->onLoaded) << "the battle was entered before its music was decoded";
+    // The worker is still held; it is let go a while after the next frame has begun.
+    std::thread opener([openGate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        openGate();
+    });
+    Frames(1);
+    opener.join();
+    EXPECT_TRUE(!loading.get() || !loading->onLoaded) << "the frame went by without waiting for the music";
+    ASSERT_TRUE(RunUntil([&] { return StateOf(Battle()) == BattleState::Prepare; }, 60 * 30))
+        << "battle state: " << BattleStateName(StateOf(Battle()));
+}
 
 TEST_F(GameFlowTest, FirstTimePlayerPlaysSongOneFailsGivesUpAndReturnsToTheMenu) {
     Boot();
