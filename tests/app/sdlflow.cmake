@@ -2,3 +2,6 @@
 if(TARGET engine_sdl)
   tiles_test(test_app_sdl_flow LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_flow_test.cpp DEPS game engine_sdl)
 endif()
+if(TARGET engine_sdl)
+  tiles_test(test_app_practice_flow LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/practice_flow_test.cpp DEPS game engine_sdl)
+endif()

@@ -98,9 +98,14 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
     // A practice run kept nothing and leads on to nothing: the window says so and offers to practise
     // again or go back.
     practice_ = data->practice;
+    if (engine::GameObject* title = gameObject()->Find("Card/Result")) {
+        if (auto* t = title->GetComponent<engine::Text>()) {
+            if (resultTitle_.empty()) resultTitle_ = t->text();
+            t->SetText(practice_ ? "PRACTICE " + practice_->SpeedLabel() + " \u00b7 " + practice_->StartLabel() : resultTitle_);
+        }
+    }
     if (practice_) {
-        if (auto* t = recordTxt.get())
-            t->SetText("Practice " + practice_->SpeedLabel() + " from " + practice_->StartLabel() + " \u2014 no records, no rewards");
+        if (auto* t = recordTxt.get()) t->SetText("Practice \u2014 no records, no rewards");
         nextId = -1;
     }
 

@@ -78,6 +78,7 @@ private:
     void ShowBreakdown(const InputData& data);
     bool nextNeedsVideo_ = false;
     std::optional<PracticeSettings> practice_;
+    std::string resultTitle_;  // the card's title as the template has it
 };
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "ui/windows/UIObject.h"
 #include "ui/windows/UIScrollList.h"
 #include "ui/windows/ConfirmUI.h"
+#include "ui/windows/PracticeUI.h"
 #include "ui/windows/WarningUI.h"
 
 namespace game {
@@ -36,6 +37,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<ResLoadingUI>("ResLoadingUI");
     ComponentRegistry::Register<WarningUI>("WarningUI");
     ComponentRegistry::Register<ConfirmUI>("ConfirmUI");
+    ComponentRegistry::Register<PracticeUI>("PracticeUI");
     ComponentRegistry::Register<LoadingMaskUI>("LoadingMaskUI");
     ComponentRegistry::Register<NewSongUI>("NewSongUI");
     ComponentRegistry::Register<ADLoadingUI>("ADLoadingUI");

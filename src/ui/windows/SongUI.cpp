@@ -56,6 +56,7 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
 
     refs::SetActive(newUnlockFlag, false);
     refs::SetActive(lockObj, false);
+    ShowPractice(false);
     // A song whose files are damaged cannot be played: it says so instead of opening an empty battle.
     if (UiServices::Get().IsDamaged(row->perfab())) {
         SetText(singerTxt, "Song files are damaged");
@@ -164,6 +165,7 @@ void SongUI::ShowBestAccuracy(int songId) {
 
 void SongUI::Attach(StartAction action) {
     action_ = action;
+    ShowPractice(action == StartAction::Normal);
     refs::SetActive(playBtn, action == StartAction::Normal);
     refs::SetActive(adBtn, action == StartAction::Video);
     refs::SetActive(goldBtn, false);
@@ -172,6 +174,42 @@ void SongUI::Attach(StartAction action) {
         if (action == StartAction::Normal) b->onClick.AddListener([this] { StartNormal(); });
         else b->onClick.AddListener([this] { StartVideo(); });
     }
+}
+
+void SongUI::ShowPractice(bool offered) {
+    if (!offered && !practiceBtn) return;
+    engine::Button* start = startBtn.get();
+    engine::GameObject* row = start ? start->gameObject()->parent() : nullptr;
+    if (!practiceBtn && row) {
+        // A small button under the start button, inside the row.
+        engine::GameObject* go = engine::GameObject::CreateUI("PracticeBtn", &row->transform());
+        engine::RectTransform* rect = go->rectTransform();
+        const engine::RectTransform* startRect = start->gameObject()->rectTransform();
+        rect->anchorMin = rect->anchorMax = startRect->anchorMin;
+        rect->pivot = {0.5f, 0.5f};
+        rect->anchoredPosition = {startRect->anchoredPosition.x, startRect->anchoredPosition.y - startRect->sizeDelta.y / 2 - 15};
+        rect->sizeDelta = {130, 24};
+        go->AddComponent<engine::Image>()->SetColor({0.30f, 0.26f, 0.62f, 1.0f});
+        auto* button = go->AddComponent<engine::Button>();
+        engine::GameObject* label = engine::GameObject::CreateUI("Label", &go->transform());
+        engine::RectTransform* labelRect = label->rectTransform();
+        labelRect->anchorMin = {0, 0};
+        labelRect->anchorMax = {1, 1};
+        labelRect->sizeDelta = {0, 0};
+        auto* text = label->AddComponent<engine::Text>();
+        text->fontSize = 16;
+        text->alignment = engine::TextAnchor::MiddleCenter;
+        text->SetColor({1, 1, 1, 1});
+        text->SetText("Practice");
+        button->onClick.AddListener([this] { OpenPractice(); });
+        practiceBtn = engine::Ref<engine::Button>(button);
+    }
+    refs::SetActive(practiceBtn, offered);
+}
+
+void SongUI::OpenPractice() {
+    if (!musicRes || action_ != StartAction::Normal) return;
+    if (UIMgr* ui = UIMgr::singleton()) ui->Open("PracticeUI", UIParam(static_cast<int>(musicRes->id)));
 }
 
 void SongUI::SetIcon() {

@@ -30,6 +30,7 @@ public:
     engine::Ref<engine::GameObject> playBtn, adBtn, goldBtn, btnEffect, newUnlockFlag, lockObj;
     engine::Ref<MedalUISetter> medalSetter;
     engine::Ref<engine::Button> removeBtn;  // shown on the player's own songs
+    engine::Ref<engine::Button> practiceBtn;  // made on first use, under the start button
 
     const Music_TableItem* musicRes = nullptr;
     engine::Ref<MainUI> mainUI;
@@ -46,12 +47,16 @@ public:
     void StartVideo();
     // Asks, then removes the player's own song with its records.
     void AskRemove();
+    // Opens the practice choice for the song.
+    void OpenPractice();
 
     void LoadSettings(const nlohmann::json& settings, const engine::ObjectResolver& resolver) override;
 
 private:
     void SetIcon();
     void Attach(StartAction action);
+    // Practice is offered on a song that plays at once, never on one still to unlock or pay for.
+    void ShowPractice(bool offered);
     void StartSong();
     StartAction action_ = StartAction::None;
 };

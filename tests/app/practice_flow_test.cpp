@@ -1,0 +1,184 @@
+// Practice as a player reaches it in the real window (offscreen SDL, no sound device, a simulated
+// clock), through SDL mouse and key events only: the Practice button on an unlocked song's row (none
+// on a locked one), the choice of 0.75x and two thirds, a run with a wrong tap and missed tiles that
+// goes on to the song's end, the result window that says it was practice, and a data folder whose
+// saves and history are byte for byte what they were. With TILES_UI_PICTURES=<folder> the choice and
+// the result are kept there as pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "battle/BattleMainController.h"
+#include "battle/BattleNodeBase.h"
+#include "battle/BattleRunController.h"
+#include "battle/BattleScoreCollector.h"
+#include "battle/PlayHistory.h"
+#include "engine/render/Button.h"
+#include "engine/render/Text.h"
+#include "progress/PlayerDataMgr.h"
+#include "progress/StageData.h"
+#include "support/GameFlow.h"
+#include "ui/windows/BattleEndUI.h"
+#include "ui/windows/PracticeUI.h"
+
+using namespace game;
+using namespace sdlflow;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PracticeFlowTest : public GameFlowTest {
+protected:
+    // A player who has played song 1, so the game opens on the song list.
+    void SeedSave() {
+        Models store(dataDir.string());
+        store.Init();
+        StageData first;
+        first.stageID = 1;
+        first.enterTimes = first.finishTimes = 1;
+        first.finish = true;
+        first.maxScore = 50;
+        store.GetPlayerData().stageDatas.Set(1, first);
+        ASSERT_TRUE(store.SaveToFile(true));
+        // A history line from that play, so a line appended would show.
+        std::ofstream(dataDir / PlayHistory::FILE_NAME) << R"({"time":"2026-12-24T10:00:00Z","songId":1,"song":"TwinkleStar"})" << '\n';
+    }
+    // The saves, their backup and the history, as bytes (a missing file as "-").
+    std::map<std::string, std::string> Kept() const {
+        std::map<std::string, std::string> files;
+        for (const char* name : {"op.d0", "op.d1", PlayHistory::FILE_NAME}) {
+            std::ifstream in(dataDir / name, std::ios::binary);
+            std::stringstream bytes;
+            if (in) bytes << in.rdbuf();
+            files[name] = in ? bytes.str() : "-";
+        }
+        return files;
+    }
+    void Picture(const std::string& name) {
+        const char* dir = std::getenv("TILES_UI_PICTURES");
+        if (!dir) return;
+        fs::create_directories(dir);
+        Frame();
+        EXPECT_TRUE(sdl->SaveScreenshot(std::string(dir) + "/" + name + ".png"));
+    }
+    static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
+    static BattleState State() {
+        BattleMainController* b = Battle();
+        return b ? b->GetState() : BattleState::Default;
+    }
+    static engine::GameObject* PracticeButton(int songId) {
+        SongUI* row = SongEntry(songId);
+        return row && row->practiceBtn ? row->practiceBtn->gameObject() : nullptr;
+    }
+    // The head tile's middle on screen, for the start press.
+    engine::Vector2 HeadTilePixel() {
+        BattleRunController* run = Battle()->RunController();
+        BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
+        EXPECT_NE(head, nullptr);
+        if (!head) return {};
+        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
+        const SDL_Rect& vp = sdl->viewport();
+        return {BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(vp.w),
+                y * static_cast<float>(vp.h)};
+    }
+};
+
+TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKeepingNothing) {
+    SeedSave();
+    Launch();
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 30))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, Wait::Frames)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
+    ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
+    Frames(10);
+    const std::map<std::string, std::string> before = Kept();
+    ASSERT_NE(before.at("op.d0"), "-");
+
+    // A song still to pay for offers no practice; an open one does.
+    ASSERT_NE(SongEntry(4), nullptr);
+    ASSERT_EQ(SongEntry(4)->Action(), SongUI::StartAction::Gold);
+    EXPECT_TRUE(PracticeButton(4) == nullptr || !PracticeButton(4)->activeInHierarchy()) << "practice on a locked song";
+    Picture("SongList");
+    Click(PracticeButton(2), "Practice of song 2");
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("PracticeUI"); }, 10));
+    Click(Part("PracticeUI", "Panel/Speed1"), "0.75x");
+    Click(Part("PracticeUI", "Panel/From2"), "2/3");
+    auto* choice = UIMgr::singleton()->FindUIObject<PracticeUI>("PracticeUI");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->Choice(), (PracticeSettings{0.75f, 2}));
+    Picture("PracticeUI");
+    Click(Part("PracticeUI", "Panel/PlayBtn"), "Play");
+
+    ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60))
+        << "scene " << engine::SceneManager::ActiveSceneName() << ", battle " << BattleStateName(State());
+    BattleMainController* battle = Battle();
+    ASSERT_TRUE(battle->practice);
+    EXPECT_EQ(*battle->practice, (PracticeSettings{0.75f, 2}));
+    EXPECT_EQ(battle->playSpeed, 0.75f);
+    EXPECT_GT(battle->musicStartSample, 0.0) << "the music starts two thirds in";
+    EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
+    Frame();
+    ClickAt(HeadTilePixel());
+    ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 10)) << BattleStateName(State());
+
+    // A wrong tap while the head tile is on the line, then nothing: every tile goes by missed.
+    BattleRunController* run = battle->RunController();
+    BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= tile->Start + 0.1f; }, 600));
+    std::set<int> used;
+    for (const auto& b : tile->NodeData->blocks) used.insert(b.trackId);
+    int lane = 0;
+    while (used.count(lane)) ++lane;
+    static const SDL_Keycode keys[] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
+    PressKey(keys[lane]);
+    std::set<BattleState> seen;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            seen.insert(State());
+            return WindowOpen("BattleEndUI");
+        },
+        60 * 90))
+        << "no result; battle " << BattleStateName(State());
+    for (BattleState s : seen)
+        EXPECT_TRUE(s == BattleState::Run || s == BattleState::MusicEnd || s == BattleState::End) << "a practice run went through " << BattleStateName(s);
+    EXPECT_FALSE(WindowOpen("BattleReliveUI"));
+    const BattleAccuracySummary counted = battle->ScoreCollector()->accuracy.Summary();
+    EXPECT_EQ(counted.errors, 1);
+    EXPECT_GT(counted.misses, 5);
+
+    // The result says what it was, and offers practice again or the way back.
+    Frames(30);
+    auto* result = UIMgr::singleton()->FindUIObject<BattleEndUI>("BattleEndUI");
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(result->recordTxt.get(), nullptr);
+    EXPECT_EQ(result->recordTxt->text(), "Practice \u2014 no records, no rewards");
+    engine::GameObject* title = Part("BattleEndUI", "Card/Result");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->text(), "PRACTICE 0.75\u00d7 \u00b7 2/3");
+    EXPECT_EQ(result->medal, 0);
+    Picture("BattleEndUI-practice");
+    engine::GameObject* menu = nullptr;
+    std::function<engine::GameObject*(engine::GameObject*)> find = [&](engine::GameObject* at) -> engine::GameObject* {
+        for (const auto& child : at->children()) {
+            if (child->name == "MainBtn" && child->activeInHierarchy()) return child.get();
+            if (engine::GameObject* found = find(child.get())) return found;
+        }
+        return nullptr;
+    };
+    menu = find(Part("BattleEndUI", ""));
+    Click(menu, "MENU");
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 10));
+    Frames(10);
+
+    // Nothing of the run was kept: no stage entry, no best, no history line, the gold as it was.
+    EXPECT_EQ(Kept(), before);
+    EXPECT_EQ(PlayerDataMgr::singleton()->GetStageData(2), nullptr);
+}
+
+}  // namespace
