@@ -122,6 +122,16 @@ TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKee
     EXPECT_EQ(battle->playSpeed, 0.75f);
     EXPECT_GT(battle->musicStartSample, 0.0) << "the music starts two thirds in";
     EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
+    engine::GameObject* card = Part("BattleStartUI", "");
+    ASSERT_NE(card, nullptr);
+    bool said = false;
+    std::function<void(engine::GameObject*)> look = [&](engine::GameObject* at) {
+        if (auto* t = at->GetComponent<engine::Text>(); t && t->text().rfind("Practice 0.75\u00d7 from 2/3", 0) == 0) said = true;
+        for (const auto& child : at->children()) look(child.get());
+    };
+    look(card);
+    EXPECT_TRUE(said) << "the start card does not say it is practice";
+    Picture("BattleStartUI-practice");
     Frame();
     ClickAt(HeadTilePixel());
     ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 10)) << BattleStateName(State());

@@ -15,6 +15,12 @@ void BattleStartUI::OnOpen(const UIParam& parameter) {
     const StageData* stage = PlayerDataMgr::singleton() ? PlayerDataMgr::singleton()->GetStageData(*id) : nullptr;
     if (auto* t = songTxt.get()) t->SetText(row ? row->name : std::string());
     if (auto* t = musicianTxt.get()) t->SetText(row ? row->singer : std::string());
+    // A practice run says so on its card (the song list's choice, still set while it plays).
+    PlayerDataMgr* player = PlayerDataMgr::singleton();
+    if (auto* t = musicianTxt.get(); t && player && player->PlayPractice) {
+        const PracticeSettings& practice = *player->PlayPractice;
+        t->SetText("Practice " + practice.SpeedLabel() + " from " + practice.StartLabel() + " \u00b7 no failing");
+    }
     if (auto* t = scoreTxt.get()) t->SetText(std::to_string(stage ? stage->maxScore : 0));
     if (auto* m = medalSetter.get()) m->SetMedal(stage ? stage->stars : 0);
     bool needsVideo = row && row->open_type == MusicOpenType::VedioOnce && stage && !stage->IsVedioOnceUnlock();
