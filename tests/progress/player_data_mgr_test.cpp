@@ -371,3 +371,56 @@ TEST_F(PlayerDataMgrTest, StartGameOfAnUnknownSongDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Practice opens only on a song that plays at once, goes the same way into the battle (the download
+// check, the loading window), and leaves the records as they were; a normal start clears it again.
+TEST_F(PlayerDataMgrTest, PracticeOpensOnPlayableSongsAndRecordsNothing) {
+    FakeFlowUI ui;
+    FakeDownloads downloads;
+    mgr->SetFlowPorts(&ui, &downloads, [] {});
+    const game::PracticeSettings practice{0.75f, 2};
+    // Free and random songs play at once; gold and video ones must be paid for first, a star or crown
+    // song waits for its stars (the star song needs 3, the player has none).
+    struct Case {
+        int id;
+        bool open;
+    };
+    for (auto c : {Case{1, true}, Case{4, true}, Case{2, false}, Case{3, false}, Case{5, false}, Case{6, false}, Case{99, false}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(mgr->IsPracticeOpen(c.id), c.open);
+        if (!c.open) {
+            EXPECT_FALSE(mgr->StartPractice(c.id, practice));
+        }
+    }
+    EXPECT_FALSE(mgr->StartPractice(1, {0.6f, 0})) << "a speed not offered";
+    EXPECT_FALSE(mgr->StartPractice(1, {0.5f, 3})) << "a start not offered";
+    EXPECT_FALSE(mgr->PlayPractice);
+    EXPECT_EQ(emptyBuilds, 0);
+
+    // Once bought, the gold song is open to practice too.
+    ASSERT_TRUE(mgr->EnterStage(2));
+    EXPECT_TRUE(mgr->IsPracticeOpen(2));
+    const game::StageData before = *mgr->GetStageData(2);
+    mgr->needSaveData = false;
+    mgr->EnterStageID = 0;
+    ASSERT_TRUE(mgr->StartPractice(2, practice));
+    EXPECT_EQ(mgr->PlayMusicID, 2);
+    ASSERT_TRUE(mgr->PlayPractice);
+    EXPECT_EQ(*mgr->PlayPractice, practice);
+    Frames(3);
+    ASSERT_TRUE(ui.battleLoadingEntry);
+    ui.battleLoadingEntry();
+    Frames(3);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "BattleScene");
+    EXPECT_FALSE(mgr->needSaveData) << "nothing to save";
+    EXPECT_EQ(mgr->GetStageData(2)->enterTimes, before.enterTimes);
+    EXPECT_EQ(mgr->EnterStageID, 0) << "no stage entered, so no result can be stored for it";
+    EXPECT_EQ(mgr->GetStageData(1), nullptr);
+
+    mgr->StartGame(1, "MainUI");
+    EXPECT_FALSE(mgr->PlayPractice) << "a normal start plays the normal mode";
+}
+
+}  // namespace
