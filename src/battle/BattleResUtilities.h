@@ -15,7 +15,8 @@ struct BattleNodeBgResData {
     std::string folder = "Battle/NodeBG/";
     BattleResLoadData longBgRes{"LongBG", 7};
     BattleResLoadData singleBgRes{"SingleBG", 15};
-    std::vector<BattleResLoadData> resList{longBgRes, singleBgRes};
+    BattleResLoadData doubleBgRes{"DoubleBG", 8};
+    std::vector<BattleResLoadData> resList{longBgRes, singleBgRes, doubleBgRes};
 };
 
 struct BattleNodeEffectResData {

@@ -15,6 +15,8 @@ void BattleDoubleEffect::Init() {
         one.type = PlayNodeType::Single;
         one.blocks.push_back(NodeData.blocks[k]);
         auto effect = std::make_unique<BattleSingleEffect>(static_cast<int32_t>(k), std::move(one), child, context);
+        // A skin of its own, so a look can tell a double tile from two tap tiles.
+        effect->bgName = "DoubleBG";
         effect->Init();
         blockEffects.push_back(std::move(effect));
     }

@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "resources/ResourceMgr.h"
 #include "ui/anim/ActiveLoopTween.h"
+#include "ui/windows/ColourLook.h"
 
 namespace game {
 namespace {
@@ -26,6 +27,8 @@ BattleEffectManager::BattleEffectManager(float displayLength, const std::string&
     const BattleNodeEffectResData& fxRes = BattleResUtilities::effectResData;
     nodeBGManager = std::make_unique<BattleResManager>(bgRes.folder, bgRes.resList);
     nodeEffectManager = std::make_unique<BattleResManager>(fxRes.folder, fxRes.resList);
+    // The colour-blind-safe look hatches the wrong-touch lane, so it does not rest on red alone.
+    if (skinName == colour_look::SAFE_SKIN) errorMarkerPath = "Battle/Other/ErrorSafe";
     nodeBGManager->SetSkin(skinName);
     nodeEffectManager->SetSkin(skinName);
     const DisplayTranslateCalc& display = DisplayTranslateCalc::Instance();
@@ -221,7 +224,7 @@ void BattleEffectManager::SetErrorEffectTrans(int32_t id, int32_t touchTrack, fl
     BattleEffectBase* e = GetEffect(id);
     if (!e) return;
     if (!errorObject) {
-        engine::GameObject* marker = Instantiate("Battle/Other/Error", CanvasObject());
+        engine::GameObject* marker = Instantiate(errorMarkerPath, CanvasObject());
         if (!marker) return;
         errorObject = marker;
         // A marker that went with a destroyed tile is made again; its blink is kept and retargeted.

@@ -71,6 +71,7 @@ private:
     std::vector<engine::Ref<ActiveLoopTween>> missEffects;
     engine::Ref<ActiveLoopTween> errorEffect;
     engine::Ref<engine::GameObject> errorObject;
+    std::string errorMarkerPath = "Battle/Other/Error";
 };
 
 }  // namespace game

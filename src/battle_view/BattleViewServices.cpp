@@ -8,6 +8,7 @@
 #include "battle_view/BattlePlayMode_Practice.h"
 #include "engine/system/Device.h"
 #include "progress/PlayerDataMgr.h"
+#include "ui/windows/ColourLook.h"
 #include "ui/sound/SoundEffectManager.h"
 
 namespace game {
@@ -43,7 +44,7 @@ std::unique_ptr<BattlePlayMode> BattleViewServices::CreatePlayMode(BattleMainCon
 }
 
 std::unique_ptr<IBattleEffectManager> BattleViewServices::CreateEffectManager() {
-    return std::make_unique<BattleEffectManager>(ScaledDisplayLength(), "Default");
+    return std::make_unique<BattleEffectManager>(ScaledDisplayLength(), colour_look::TileSkin(colour_look::SafeLookOn()));
 }
 
 std::unique_ptr<IBattleBgManager> BattleViewServices::CreateBgManager(const std::string& skinName) {

@@ -91,7 +91,7 @@ TEST_F(BattleSceneTest, AutoPlayGoesThroughAPassOnTheGamesServices) {
     EXPECT_EQ(DataMonitorCenter::Instance().GetAs<int>("BattleMedal"), 3);
     EXPECT_EQ(battle->phase, 2);
     // Every decoration went back to its pool as its tile left the field.
-    for (const char* name : {"SingleBG", "LongBG"}) EXPECT_EQ(effects->NodeBGManager().pool()->CountSpawned(name), 0) << name;
+    for (const char* name : {"SingleBG", "DoubleBG", "LongBG"}) EXPECT_EQ(effects->NodeBGManager().pool()->CountSpawned(name), 0) << name;
     for (const char* name : {"SingleEffect", "LongEffect"}) EXPECT_EQ(effects->NodeEffectManager().pool()->CountSpawned(name), 0) << name;
 
     // Phases 1 and 2 lifted the first two masks and brought in the aurora and the dense stars.

@@ -15,6 +15,10 @@ if(TARGET engine_sdl)
   tiles_test(test_battle_view_picture LABEL battle_view
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_picture_test.cpp
     DEPS battle_view engine_sdl)
+  # Both looks measured under simulated colour blindness.
+  tiles_test(test_battle_view_colour_look LABEL battle_view
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/colour_look_picture_test.cpp
+    DEPS battle_view engine_sdl)
 endif()
 
 # Whole battles on charts the event tracks do not give (accompaniment tiles, the start tile alone).

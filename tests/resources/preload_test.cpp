@@ -162,12 +162,13 @@ TEST_F(SongPackageTest, PreloaderEndsInErrorWithoutTimingData) {
 }
 
 TEST_F(ResourcesTest, NodeResourcesPreloadBySkinAndComeFromPools) {
-    for (const char* p : {"Battle/NodeBG/Default/LongBG", "Battle/NodeBG/Default/SingleBG", "Battle/NodeBG/Default/Extra"}) {
+    for (const char* p : {"Battle/NodeBG/Default/LongBG", "Battle/NodeBG/Default/SingleBG", "Battle/NodeBG/Default/DoubleBG",
+                          "Battle/NodeBG/Default/Extra"}) {
         std::string path = p;
         Res(path + ".json", restest::SimpleTemplate(path.substr(path.find_last_of('/') + 1)));
     }
     const auto& bg = game::BattleResUtilities::bgResData;
-    EXPECT_EQ(bg.resList.size(), 2u);
+    EXPECT_EQ(bg.resList.size(), 3u);
     EXPECT_EQ(bg.resList[0].name, "LongBG");
     EXPECT_EQ(bg.resList[1].preloadNum, 15);
     EXPECT_EQ(game::BattleResUtilities::effectResData.folder, "Battle/NodeEffect/");
@@ -177,6 +178,7 @@ TEST_F(ResourcesTest, NodeResourcesPreloadBySkinAndComeFromPools) {
     manager.SetSkin("Default");
     EXPECT_EQ(manager.pool()->CountDespawned("LongBG"), 7);
     EXPECT_EQ(manager.pool()->CountDespawned("SingleBG"), 15);
+    EXPECT_EQ(manager.pool()->CountDespawned("DoubleBG"), 8);
     EXPECT_EQ(mgr->resources.count("Battle/NodeBG/Default/LongBG"), 1u);
     engine::GameObject* tile = manager.Instantiate("LongBG");
     ASSERT_TRUE(tile);

@@ -84,6 +84,38 @@ def tile(top, bottom, edge, w=128, h=256, radius=14, border=5):
     return image(w, h, fn)
 
 
+def marked_tile(top, bottom, edge, mark, w=128, h=256):
+    """A colour-blind-safe tile: the plain tile with a dark mark that tells its kind by shape.
+    mark: None (a tap tile, plain), "bars" (a double tile: two bars across, an equals sign) or
+    "rails" (a hold tile: two lines along its length, which stay lines however far it stretches)."""
+    base = tile(top, bottom, edge, w, h)
+    ink = (0.07, 0.08, 0.16, 1.0)
+
+    def fn(x, y):
+        r, g, b, a = (v / 255 for v in base[y * w + x])
+        cover = 0.0
+        if mark == "bars":
+            for cy in (h * 0.40, h * 0.60):
+                cover = max(cover, clamp(0.5 + 11 - abs(y + 0.5 - cy)) * clamp(0.5 + 40 - abs(x + 0.5 - w / 2)))
+        elif mark == "rails":
+            # Near the edges: the hold bar that runs down the middle must not hide them.
+            for cx in (w * 0.115, w * 0.885):
+                cover = max(cover, clamp(0.5 + 5 - abs(x + 0.5 - cx)) * clamp(0.5 + h / 2 - 20 - abs(y + 0.5 - h / 2)))
+        c = mix((r, g, b, a), (ink[0], ink[1], ink[2], a), cover)
+        return c
+    return image(w, h, fn)
+
+
+def hatched(w, h, colour, light, period=24):
+    """Diagonal stripes of `colour` and `light`: the error lane marked by a pattern, not by red alone."""
+    def fn(x, y):
+        u = ((x + y) % period) / period
+        # Antialiased edges at u = 0 and u = 0.5.
+        t = clamp(0.5 + (abs(u - 0.5) * 2 - 0.5) * period / 2)
+        return mix(colour, light, t)
+    return image(w, h, fn)
+
+
 def soft_disc(size, colour, core=0.25, power=2.0):
     r0 = size / 2
 
@@ -227,7 +259,13 @@ def main():
     os.makedirs(args.out, exist_ok=True)
 
     art = {
-        "TileSingle": (128, 256, tile(hexc("#2b3263"), hexc("#12162f"), hexc("#48e5ff"))),
+        # Periwinkle, light enough for at least 3:1 against the night sky (WCAG contrast).
+        "TileSingle": (128, 256, tile(hexc("#7d8aec"), hexc("#6a78d8"), hexc("#48e5ff"))),
+        # The colour-blind-safe look: kinds apart by lightness (CIE L* about 94, 74, 58) and by a mark.
+        "TileSafeSingle": (128, 256, marked_tile(hexc("#f4f6ff"), hexc("#e0e6ff"), hexc("#ffffff"), None)),
+        "TileSafeDouble": (128, 256, marked_tile(hexc("#ffb020"), hexc("#f29a00"), hexc("#fff0c0"), "bars")),
+        "TileSafeLong": (128, 256, marked_tile(hexc("#5393f5"), hexc("#4280ea"), hexc("#c0dcff"), "rails")),
+        "ErrorSafe": (128, 256, hatched(128, 256, hexc("#ff3b5c", 0.9), hexc("#fff4f4", 0.9))),
         "HoldBody": (64, 64, hold_body()),
         "HoldHead": (128, 128, soft_disc(128, hexc("#efe3ff"), core=0.42, power=1.6)),
         "GlowPerfect": (256, 256, soft_disc(256, hexc("#ffd86b"), core=0.12, power=2.2)),

@@ -295,6 +295,29 @@ def judge(name, text, top, bottom):
     c.save(name)
 
 
+def safe_judge(name, text, fill, symbol):
+    """The colour-blind-safe badge: one flat fill whose lightness steps down from Perfect to NotBad, and
+    a symbol on either side of the word (star, disc, triangle, square), so a grade reads without hue."""
+    w, h = 340, 96
+    c = Canvas(w, h)
+    cy = h / 2
+    shadow = rgb("000000", 0.45)
+    for dx, colour in ((3, shadow), (0, fill)):
+        word(c, text, w / 2 + dx, cy + dx, 6, colour)
+        for sx in (24, w - 24):
+            x, y = sx + dx, cy + dx
+            if symbol == "star":
+                sdf = polygon(star_points(x, y, 20, 8.5))
+            elif symbol == "disc":
+                sdf = circle(x, y, 15)
+            elif symbol == "triangle":
+                sdf = polygon([(x, y - 17), (x + 17, y + 13), (x - 17, y + 13)])
+            else:
+                sdf = rrect(x, y, 12, 12, 2)
+            c.shape(sdf, colour, (int(x - 24), int(y - 24), int(x + 25), int(y + 25)))
+    c.save(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     background()
@@ -323,6 +346,11 @@ def main():
     judge("judge_great", "GREAT", rgb("7CFFB2"), rgb("1FC97A"))
     judge("judge_good", "GOOD", rgb("7FD8FF"), rgb("2F8BEB"))
     judge("judge_notbad", "NOT BAD", rgb("E3C8FF"), rgb("9B6BFF"))
+    # CIE L* 96, 82, 67, 50: at least 14 apart, which survives every kind of colour blindness.
+    safe_judge("judge_safe_perfect", "PERFECT", rgb("FFF6B0"), "star")
+    safe_judge("judge_safe_great", "GREAT", rgb("6FE0A8"), "disc")
+    safe_judge("judge_safe_good", "GOOD", rgb("4AA8FF"), "triangle")
+    safe_judge("judge_safe_notbad", "NOT BAD", rgb("8458EE"), "square")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Text.h"
 #include "ui/anim/ScriptAnimBase.h"
+#include "ui/windows/ColourLook.h"
 #include "ui/windows/UiRefs.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void Restart(const engine::Ref<ScriptAnimBase>& anim) {
 }  // namespace
 
 void BattleScoreUI::OnOpen(const UIParam&) {
+    judgeSprites = colour_look::SafeLookOn() && !safeJudgeSprites.empty() ? safeJudgeSprites : usualJudgeSprites;
     if (auto* anim = judgeAnim.get()) judgeImg = engine::Ref<engine::Image>(anim->gameObject()->GetComponentInChildren<engine::Image>(true));
     refs::SetActive(judgeImg, false);
     if (auto* anim = scoreAnim.get()) scoreTxt = engine::Ref<engine::Text>(anim->gameObject()->GetComponentInChildren<engine::Text>(true));
@@ -71,7 +73,9 @@ void BattleScoreUI::SetTouchJudgeImage(int32_t qualityId) {
 void BattleScoreUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver& r) {
     LoadWindowSettings(s);
     refs::Read(s, "judgeAnim", r, judgeAnim);
-    refs::ReadSprites(s, "judgeSprites", r, judgeSprites);
+    refs::ReadSprites(s, "judgeSprites", r, usualJudgeSprites);
+    refs::ReadSprites(s, "judgeSpritesSafe", r, safeJudgeSprites);
+    judgeSprites = usualJudgeSprites;
     refs::ReadList(s, "judgeEffects", r, judgeEffects);
     refs::Read(s, "scoreAnim", r, scoreAnim);
     refs::Read(s, "comboAnim", r, comboAnim);

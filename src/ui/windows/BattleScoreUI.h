@@ -23,7 +23,10 @@ class BattleScoreUI : public UIObject, public IBattleScoreUIWindow {
 public:
     engine::Ref<ScriptAnimBase> judgeAnim;
     engine::Ref<engine::Image> judgeImg;
+    // The badges shown, Perfect first: the usual ones or, in the colour-blind-safe look, the safe ones
+    // (chosen when the window opens).
     std::vector<std::shared_ptr<engine::Sprite>> judgeSprites;
+    std::vector<std::shared_ptr<engine::Sprite>> usualJudgeSprites, safeJudgeSprites;
     std::vector<engine::Ref<engine::ParticleSystem>> judgeEffects;
     engine::Ref<ScriptAnimBase> scoreAnim;
     engine::Ref<engine::Text> scoreTxt;
