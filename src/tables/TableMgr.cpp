@@ -10,6 +10,7 @@ void TableMgr::SetTextSource(std::shared_ptr<ITableTextSource> source) {
     textSource = std::move(source);
     MusicTable.SetTextSource(textSource);
     ScoreJudgeTable.SetTextSource(textSource);
+    SongInfoTable.SetTextSource(textSource);
 }
 
 void TableMgr::SetContentFolder(const std::filesystem::path& contentFolder) {
@@ -20,6 +21,7 @@ std::vector<TableMgr::TableLoader> TableMgr::CollectTables() {
     return {
         {tablePath + "Music", &MusicTable, false},
         {tablePath + "ScoreJudge", &ScoreJudgeTable, false},
+        {tablePath + "SongInfo", &SongInfoTable, false},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "app/Singleton.h"
 #include "tables/Music_TableItem.h"
 #include "tables/ScoreJudge_TableItem.h"
+#include "tables/SongInfo_TableItem.h"
 #include "tables/Table.h"
 #include "tables/TableTextSource.h"
 
@@ -29,6 +30,7 @@ public:
 
     Table<Music_TableItem> MusicTable;
     Table<ScoreJudge_TableItem> ScoreJudgeTable;
+    Table<SongInfo_TableItem> SongInfoTable;
     // Tables read but whose Init hook has not run yet, in the order they were read.
     std::vector<::game::TableLoader*> notInitTables;
     std::string tablePath = "Table/";

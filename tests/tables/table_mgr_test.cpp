@@ -1,6 +1,7 @@
-// The table service and the two shipped tables.
+// The table service and the shipped tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -14,22 +15,23 @@ using engine::LogLevel;
 const std::string CONTENT = TILES_SOURCE_DIR "/content";
 const std::string BOM_CONTENT = TILES_SOURCE_DIR "/tests/data/tables/bom_content";
 
-TEST(TableMgr, LoadsBothShippedTables) {
+TEST(TableMgr, LoadsEveryShippedTable) {
     TableMgr mgr(CONTENT);
     EXPECT_EQ(TableMgr::singleton(), &mgr);
     const auto loaders = mgr.CollectTables();
-    ASSERT_EQ(loaders.size(), 2u);
+    ASSERT_EQ(loaders.size(), 3u);
     EXPECT_EQ(loaders[0].mFileName, "Table/Music");
     EXPECT_EQ(loaders[0].mTable, &mgr.MusicTable);
     EXPECT_FALSE(loaders[0].mNeedReplaceEnter);
     EXPECT_EQ(loaders[1].mFileName, "Table/ScoreJudge");
     EXPECT_EQ(loaders[1].mTable, &mgr.ScoreJudgeTable);
+    EXPECT_EQ(loaders[2].mFileName, "Table/SongInfo");
 
     engine::LogCapture cap;
     EXPECT_TRUE(mgr.LoadTables(loaders));
     // The shipped texts bind every column and convert every cell.
     EXPECT_TRUE(cap.Entries().empty());
-    EXPECT_EQ(mgr.notInitTables, (std::vector<TableLoader*>{&mgr.MusicTable, &mgr.ScoreJudgeTable}));
+    EXPECT_EQ(mgr.notInitTables, (std::vector<TableLoader*>{&mgr.MusicTable, &mgr.ScoreJudgeTable, &mgr.SongInfoTable}));
     mgr.InitUnInitTables(TableInitType::Client);
     EXPECT_TRUE(mgr.notInitTables.empty());
 
@@ -70,7 +72,7 @@ TEST(TableMgr, MissingScoreJudgeTextIsAnEmptyTable) {
     engine::LogCapture cap;
     EXPECT_TRUE(mgr.LoadTables(mgr.CollectTables()));
     EXPECT_EQ(mgr.GetScoreJudgeTable().ItemCount(), 0);
-    EXPECT_EQ(mgr.notInitTables.size(), 2u);
+    EXPECT_EQ(mgr.notInitTables.size(), 3u);  // SongInfo is missing there too
     // The mark is dropped when the text is decoded, so the id column binds and ids are real.
     EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
     EXPECT_EQ(mgr.GetMusicTable().ItemCount(), 2);
@@ -102,13 +104,14 @@ TEST(TableMgr, ReadsThroughAnInjectedSourceAndPathMapping) {
     source->texts["Patch/Table/ScoreJudge"] =
         "id\ttext\tthreshold\tscorePercent\nint\tstring\tfloat\tfloat\nn\tn\tn\tn\n1\tPerfect\t0.05\t100%\n";
     source->texts["Patch/Table/Music"] = "id\tname\nint\tint\nn\tn\n1\tnot a number\n";
+    source->texts["Patch/Table/SongInfo"] = "id\ttitle\nint\tstring\nn\tn\n1\tA title\n";
     PrefixedTableMgr mgr;
     mgr.SetTextSource(source);
     engine::LogCapture cap;
     // A Music text whose cells do not convert still reads (the errors are logged); one that failed
     // would make the result false without stopping ScoreJudge.
     EXPECT_TRUE(mgr.LoadTables(mgr.CollectTables()));
-    EXPECT_EQ(source->asked, (std::vector<std::string>{"Patch/Table/Music", "Patch/Table/ScoreJudge"}));
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"Patch/Table/Music", "Patch/Table/ScoreJudge", "Patch/Table/SongInfo"}));
     ASSERT_NE(mgr.GetScoreJudgeTable().GetItemByID(1), nullptr);
     EXPECT_EQ(mgr.GetScoreJudgeTable().GetItemByID(1)->threshold, 0.05f);
     EXPECT_TRUE(cap.ContainsSubstring("table[Patch/Table/Music]load error:id[1]colume[name]error msg"));
@@ -116,7 +119,7 @@ TEST(TableMgr, ReadsThroughAnInjectedSourceAndPathMapping) {
     source->texts["Patch/Table/Music"] = "id\tname\nint\tstring\nn\n";
     EXPECT_FALSE(mgr.LoadTables(mgr.CollectTables()));
     EXPECT_EQ(mgr.GetScoreJudgeTable().ItemCount(), 1);
-    EXPECT_EQ(mgr.notInitTables.size(), 2u);  // a set: each table once
+    EXPECT_EQ(mgr.notInitTables.size(), 3u);  // a set: each table once
 }
 
 TEST(TableMgr, CheckRecordsTheTableName) {
@@ -137,6 +140,20 @@ TEST(ContentFolderTextSource, StaysInsideTheResourcesFolder) {
         EXPECT_FALSE(source.LoadText(path).has_value());
     }
     EXPECT_EQ(*source.FileFor("Table/Music"), std::filesystem::path(CONTENT) / "Resources" / "Table/Music.txt");
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The song list's marks: one to five by tiles per second, the band edges belonging to the harder band;
+// no marks for an unknown (0, negative or not a number) figure.
+TEST(SongInfo, DifficultyMarksByTilesPerSecond) {
+    const std::pair<float, int> cases[] = {{0.0f, 0}, {-1.0f, 0}, {std::nanf(""), 0}, {0.4f, 1}, {1.49f, 1}, {1.5f, 2},
+                                           {1.99f, 2}, {2.0f, 3}, {2.5f, 4}, {2.99f, 4}, {3.0f, 5}, {12.0f, 5}};
+    for (const auto& [tps, marks] : cases) EXPECT_EQ(DifficultyMarks(tps), marks) << tps;
 }
 
 }  // namespace

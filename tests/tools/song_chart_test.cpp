@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/ChartDifficulty.h"
 #include "battle/EventTrackConfigLoader.h"
 #include "battle/IBattleRandom.h"
 #include "battle/MusicTimingLoader.h"
 #include "battle/VexaBattleData.h"
+#include "tables/TableMgr.h"
 
 namespace {
 
@@ -109,6 +111,31 @@ TEST(SongCharts, TilesSitOnTheirNotesForAnyLaneDraw) {
             const auto& last = chart->phases[0]->nodes.back();
             EXPECT_LE(last->End() * division, static_cast<float>(timing->GetTotalSampleTime()));
         }
+    }
+}
+
+// The song list's difficulty of every shipped song is the tiles per second of the chart the battle
+// generates from it (tools/songs/song_difficulty.py writes the column); the lanes a seed draws do not
+// change it. Every shipped song has its display title.
+TEST(SongCharts, SongListDifficultyIsThatOfTheGeneratedChart) {
+    game::TableMgr tables(std::filesystem::path(TILES_SOURCE_DIR) / "content");
+    ASSERT_TRUE(tables.LoadTables(tables.CollectTables()));
+    ASSERT_EQ(tables.SongInfoTable.ItemCount(), tables.MusicTable.ItemCount());
+    for (const game::SongInfo_TableItem* info : tables.SongInfoTable.Items()) {
+        const game::Music_TableItem* music = tables.MusicTable.GetItemByID(info->id);
+        ASSERT_NE(music, nullptr) << info->id;
+        SCOPED_TRACE(music->name);
+        EXPECT_FALSE(info->title.empty());
+        const auto timing = game::MusicTimingLoader::LoadFile((SONGS_DIR / music->name / "Music" / (music->name + ".timing.json")).string());
+        ASSERT_NE(timing, nullptr);
+        for (uint32_t seed : {1u, 77u}) {
+            game::SeededBattleRandom random(seed);
+            game::EventTrackConfigLoader loader(timing, music->EventTrackName(), music->basebeat, random);
+            const auto chart = loader.GetBattleData();
+            ASSERT_NE(chart, nullptr);
+            EXPECT_NEAR(info->tilesPerSecond, game::TilesPerSecond(*chart), 0.005) << "seed " << seed;
+        }
+        EXPECT_GE(game::DifficultyMarks(info->tilesPerSecond), 1);
     }
 }
 

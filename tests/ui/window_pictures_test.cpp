@@ -6,13 +6,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
+#include <map>
 
 #include "WindowTestUtil.h"
 #include "app/DataMonitorCenter.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Text.h"
+#include "engine/render/VerticalLayoutGroup.h"
 #include "ui/windows/BattleEndUI.h"
 #include "ui/windows/BattleScoreUI.h"
 #include "ui/windows/LoginUI.h"
+#include "ui/windows/MainUI.h"
+#include "ui/windows/SongUI.h"
 #include "ui/windows/ResLoadingUI.h"
 #include "ui/windows/WarningUI.h"
 
@@ -104,6 +111,83 @@ TEST_F(WindowPictureTest, EveryWindowDrawsItsArtAndTexts) {
         Step(1);
     }
     EXPECT_TRUE(ui->windows.empty());
+}
+
+// The song list as a player reads it: display titles and composers from the SongInfo table (a song
+// without a row keeps its name and singer), one to five difficulty marks lit, and the gold in the
+// header; the lit marks are told from the unlit ones on the picture itself.
+TEST_F(WindowPictureTest, SongListShowsTitlesDifficultyAndGold) {
+    ASSERT_TRUE(tables->SongInfoTable.ReadFromString("Table/SongInfo",
+                                                     "id\ttitle\tcomposer\ttilesPerSecond\n"
+                                                     "int\tstring\tstring\tfloat\n"
+                                                     "n\tn\tn\tn\n"
+                                                     "1\tThe First Song\tAnna Composer\t0.9\n"
+                                                     "2\tA Golden Tune\t\t3.4\n"
+                                                     "3\t\tCara Maker\t2.2\n",
+                                                     false));
+    player->SetGold(345);
+    player->EnterStageID = 1;
+    auto* main = dynamic_cast<game::MainUI*>(ui->Open("MainUI"));
+    ASSERT_NE(main, nullptr);
+    Step(30);
+    Picture("SongList");
+    auto textOf = [&](const std::string& pathEnd) -> std::string {
+        for (const auto& c : backend->presented().commands)
+            if (c.kind == engine::DrawKind::Text && c.objectPath.size() >= pathEnd.size() &&
+                c.objectPath.compare(c.objectPath.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+                return c.text;
+        return "<none>";
+    };
+    EXPECT_EQ(textOf("Header/Panel/GoldTxt"), "345");
+    std::map<int, game::SongUI*> rows;
+    std::vector<game::SongUI*> entries;
+    main->songRoot->gameObject()->GetComponentsInChildren(entries, true);
+    for (auto* e : entries)
+        if (e->musicRes) rows[e->musicRes->id] = e;
+    ASSERT_TRUE(rows.count(1) && rows.count(2) && rows.count(3) && rows.count(4));
+    auto drawnText = [&](const std::string& text) {
+        for (const auto& c : backend->presented().commands)
+            if (c.kind == engine::DrawKind::Text && c.text == text) return true;
+        return false;
+    };
+    // The drawing of a mark, found by where its object is (world units are the picture's pixels,
+    // counted from the bottom).
+    auto drawnAt = [&](engine::GameObject* mark) -> const engine::DrawCommand* {
+        engine::Vector2 w[4];
+        mark->rectTransform()->GetWorldCorners(w);
+        const float x = (w[0].x + w[2].x) / 2, y = (w[0].y + w[2].y) / 2;
+        for (const auto& c : backend->presented().commands)
+            if (c.objectPath.find("/Difficulty/" + mark->name) != std::string::npos &&
+                std::abs((c.corners[0].x + c.corners[2].x) / 2 - x) < 2 && std::abs((c.corners[0].y + c.corners[2].y) / 2 - y) < 2)
+                return &c;
+        return nullptr;
+    };
+    struct Want {
+        int id;
+        std::string title, composer;
+        int marks;
+    };
+    for (const Want& w : {Want{1, "The First Song", "Anna Composer", 1}, Want{2, "A Golden Tune", "Ben", 5},
+                          Want{3, "Video", "Cara Maker", 3}, Want{4, "Random", "Dan", 0}}) {
+        SCOPED_TRACE(w.id);
+        game::SongUI* row = rows[w.id];
+        EXPECT_EQ(row->nameTxt->text(), w.title);
+        EXPECT_EQ(row->singerTxt->text(), w.composer);
+        EXPECT_TRUE(drawnText(w.title) && drawnText(w.composer)) << "both on the picture";
+        EXPECT_EQ(row->DifficultyShown(), w.marks);
+        EXPECT_EQ(row->difficulty->activeSelf(), w.marks > 0) << "an unknown difficulty shows no marks";
+        if (w.marks == 0) continue;
+        int lit = 0;
+        for (int k = 0; k < 5; ++k) {
+            const engine::DrawCommand* c = drawnAt(row->difficulty->Find("M" + std::to_string(k)));
+            ASSERT_NE(c, nullptr) << "mark " << k << " is drawn";
+            const float cx = (c->corners[0].x + c->corners[2].x) / 2, cy = (c->corners[0].y + c->corners[2].y) / 2;
+            const uint32_t p = Pixel(static_cast<int>(cx), 1280 - 1 - static_cast<int>(cy));
+            const int r = static_cast<int>(p >> 24), g = static_cast<int>((p >> 16) & 0xFF), b = static_cast<int>((p >> 8) & 0xFF);
+            lit += r > 200 && g > 160 && b < 140;  // the marks' gold, not the card's dim white
+        }
+        EXPECT_EQ(lit, w.marks);
+    }
 }
 
 // The result window's breakdown with known numbers: its texts, and the histogram's bars as tall as

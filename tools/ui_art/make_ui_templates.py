@@ -148,14 +148,22 @@ def song_ui():
         obj("Star", at(12, 0, 40, 40), [image("star_full")]),
         obj("UnlockTxt", at(62, 0, 70, 50), [text("0", 32, ML)]),
     ], active=False)
-    root = obj("SongUI", at(0, 0, 660, 150), [image("panel_card"), comp(
+    # Difficulty: five small tiles, as many lit as the chart's tiles per second earn.
+    marks = obj("Difficulty", at(200, 54, 94, 14), [], [
+        obj("M%d" % i, at(-40 + i * 20, 0, 14, 14), [image(color="#FFFFFF33")]) for i in range(5)])
+    # A tap anywhere on the card (but its buttons) selects the song and plays its preview.
+    root = obj("SongUI", at(0, 0, 660, 150), [image("panel_card", raycast=True), comp("Button"), comp(
         "SongUI", startBtn="StartBtn", nameTxt="NameTxt", singerTxt="SingerTxt", sorceTxt="Score/SorceTxt",
         priceTxt="StartBtn/GoldBtn/PriceTxt", unlockTxt="LockObj/UnlockTxt", iconImg="Icon", playBtn="StartBtn/PlayBtn",
         adBtn="StartBtn/AdBtn", goldBtn="StartBtn/GoldBtn", btnEffect="StartBtn/BtnEffect",
-        newUnlockFlag="NewUnlockFlag", lockObj="LockObj", medalSetter="Medals", removeBtn="RemoveBtn")], [
+        newUnlockFlag="NewUnlockFlag", lockObj="LockObj", medalSetter="Medals", removeBtn="RemoveBtn",
+        difficulty="Difficulty", selectedObj="Selected")], [
+        obj("Selected", stretch(), [image("panel_card", color="#FFD45C66")], active=False),
         obj("Icon", at(-255, 0, 110, 110), [image("icon_song")]),
-        obj("NameTxt", at(-35, 36, 320, 44), [text("Song", 32, ML)]),
+        obj("NameTxt", at(-35, 36, 320, 44), [text("Song", 30, ML)]),
         obj("SingerTxt", at(-35, 0, 320, 32), [text("Singer", 22, ML, SOFT)]),
+        obj("LevelLabel", at(118, 54, 70, 24), [text("LEVEL", 16, MR, SOFT)]),
+        marks,
         medals("Medals", -135, -40, 34, 6),
         obj("Score", at(20, -40, 150, 34), [], [
             obj("Label", at(-45, 0, 70, 34), [text("BEST", 18, MR, SOFT)]),
@@ -176,10 +184,12 @@ def main_ui():
         obj("Panel", at(0, -30, 680, 120, (0.5, 1), (0.5, 1)), [image("panel_header")], [
             obj("Title", at(-150, 14, 320, 60), [text("SONGS", 44, ML)]),
             obj("Sub", at(-150, -28, 320, 30), [text("Pick a song and play", 22, ML, SOFT)]),
-            obj("StarIcon", at(110, 0, 48, 48), [image("star_full")]),
-            obj("StarTxt", at(170, 0, 70, 50), [text("0", 34, ML)]),
-            obj("CrownIcon", at(230, 0, 48, 48), [image("crown_full")]),
-            obj("CrownTxt", at(290, 0, 60, 50), [text("0", 34, ML)])]),
+            obj("StarIcon", at(20, 0, 44, 44), [image("star_full")]),
+            obj("StarTxt", at(72, 0, 56, 50), [text("0", 32, ML)]),
+            obj("CrownIcon", at(120, 0, 44, 44), [image("crown_full")]),
+            obj("CrownTxt", at(172, 0, 56, 50), [text("0", 32, ML)]),
+            obj("GoldIcon", at(220, 0, 44, 44), [image("icon_coin")]),
+            obj("GoldTxt", at(282, 0, 76, 50), [text("0", 32, ML, GOLD)])]),
         button_obj("TimingBtn", 250, -170, 170, 40, "btn_blue", "TIMING", size=22, anchor=(0.5, 1)),
         obj("BottomBand", at(0, 0, 720, 24, (0.5, 0), (0.5, 0)), [image(color="#0E2A4FFF", raycast=True)]),
     ])
@@ -193,7 +203,7 @@ def main_ui():
         header,
         obj("Mask", stretch(), [canvas(30, True), image(color="#00000066", raycast=True)], active=False),
         obj("Preview", at(0, 0, 10, 10), [comp("AudioSource", loop=True, volume=0.6)]),
-    ], timingBtn="Header/TimingBtn", starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", mask="Mask", songRoot="ListView/SongRoot",
+    ], timingBtn="Header/TimingBtn", starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", goldTxt="Header/Panel/GoldTxt", mask="Mask", songRoot="ListView/SongRoot",
         listEnd="ListView/SongRoot/ListEnd", audioCom="Preview", focusOffset=-200)
 
 
@@ -377,6 +387,7 @@ def battle_score_ui():
         obj("ComboAnim", at(0, 330, 300, 60), [pop()], [
             obj("ComboTxt", stretch(), [text("x 0", 44, MC, GOLD)], active=False)]),
     ], judgeAnim="JudgeAnim", judgeSprites=["UI/judge_perfect", "UI/judge_great", "UI/judge_good", "UI/judge_notbad"],
+        judgeSpritesSafe=["UI/judge_safe_" + n for n in ("perfect", "great", "good", "notbad")],
         judgeEffects=["JudgeAnim/Fx" + n for n in ("Perfect", "Great", "Good", "NotBad")],
         scoreAnim="ScoreAnim", comboAnim="ComboAnim")
 

@@ -28,6 +28,9 @@ void MainUI::OnOpen(const UIParam& parameter) {
     TableMgr* tables = TableMgr::singleton();
     if (auto* t = starTxt.get()) t->SetText(std::to_string(player ? player->GetTotalStarCount() : 0));
     if (auto* t = crownTxt.get()) t->SetText(std::to_string(player ? player->GetTotalCrownCount() : 0));
+    goldShown_ = -1;
+    ShowGold();
+    selected_.reset();
 
     if (player) songID = player->DB().curStageID;
     PlayPreview();
@@ -61,13 +64,40 @@ void MainUI::OnOpen(const UIParam& parameter) {
     }
 }
 
+void MainUI::ShowGold() {
+    PlayerDataMgr* player = PlayerDataMgr::singleton();
+    const int gold = player ? player->DB().gold : 0;
+    if (gold == goldShown_) return;
+    goldShown_ = gold;
+    if (auto* t = goldTxt.get()) t->SetText(std::to_string(gold));
+}
+
+// Gold changes in windows over the list (a watched video pays, an unlock costs): the header follows.
+void MainUI::OnUpdate() { ShowGold(); }
+
+void MainUI::SelectSong(SongUI* entry) {
+    if (!entry || !entry->musicRes) return;
+    if (SongUI* old = selected_.get(); old && old != entry) old->SetSelected(false);
+    selected_ = engine::Ref<SongUI>(entry);
+    entry->SetSelected(true);
+    if (songID == entry->musicRes->id) {
+        if (auto* audio = audioCom.get(); audio && audio->isPlaying()) return;
+    }
+    songID = entry->musicRes->id;
+    PlayPreview();
+}
+
 void MainUI::PlayPreview() {
     TableMgr* tables = TableMgr::singleton();
     const Music_TableItem* row = tables ? tables->MusicTable.GetItemByID(songID) : nullptr;
     if (!row) return;
     const std::string path = row->mp3();
     engine::Ref<engine::AudioSource> source = audioCom;
-    auto play = [source, path] {
+    engine::Ref<MainUI> self(this);
+    const int id = songID;
+    auto play = [source, path, self, id] {
+        // A preview whose download ends after another card was tapped stays silent.
+        if (MainUI* main = self.get(); !main || main->songID != id) return;
         auto clip = UiServices::Get().LoadClip(path);
         engine::AudioSource* audio = source.get();
         if (!audio || !clip) return;
@@ -100,6 +130,7 @@ void MainUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&
     LoadWindowSettings(s);
     refs::Read(s, "starTxt", r, starTxt);
     refs::Read(s, "crownTxt", r, crownTxt);
+    refs::Read(s, "goldTxt", r, goldTxt);
     refs::Read(s, "mask", r, mask);
     refs::Read(s, "songRoot", r, songRoot);
     refs::Read(s, "listEnd", r, listEnd);

@@ -1,5 +1,6 @@
 #include "ui/windows/SongUI.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "battle/PlayHistory.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/render/Text.h"
+#include "tables/TableMgr.h"
 #include "progress/PlayerDataMgr.h"
 #include "tables/Music_TableItem.h"
 #include "ui/windows/ADLoadingUI.h"
@@ -39,9 +41,16 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
     if (!row) return;
     mainUI = engine::Ref<MainUI>(main);
     from = main ? "MainList" : "Recommend";
-    SetText(nameTxt, row->name);
-    SetText(singerTxt, row->singer);
+    ShowTitleAndDifficulty(*row);
     SetIcon();
+    SetSelected(false);
+    // A tap on the card (beside its buttons) selects the song and plays its preview.
+    if (auto* card = GetComponent<engine::Button>(); card && card != startBtn.get()) {
+        card->onClick.RemoveAllListeners();
+        card->onClick.AddListener([this] {
+            if (auto* m = mainUI.get()) m->SelectSong(this);
+        });
+    }
     if (auto* b = removeBtn.get()) {
         b->gameObject()->SetActive(row->IsLocal());
         b->onClick.RemoveAllListeners();
@@ -129,6 +138,37 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
             return;
     }
 }
+
+void SongUI::ShowTitleAndDifficulty(const Music_TableItem& row) {
+    TableMgr* tables = TableMgr::singleton();
+    const SongInfo_TableItem* info = tables ? tables->SongInfoTable.GetItemByID(row.id) : nullptr;
+    const std::string title = info && !info->title.empty() ? info->title : row.name;
+    SetText(nameTxt, title);
+    if (engine::Text* t = nameTxt.get()) {
+        // A long title steps its size down to stay on one line (a DejaVu Sans letter is about 0.56 of
+        // the size wide), to no less than 20.
+        if (titleSize_ == 0) titleSize_ = t->fontSize;
+        const engine::RectTransform* rect = t->gameObject()->rectTransform();
+        const float width = rect ? rect->rect().width : 320.0f;
+        size_t letters = 0;
+        for (unsigned char c : title) letters += (c & 0xC0) != 0x80;
+        const float fits = letters > 0 ? width / (0.56f * static_cast<float>(letters)) : static_cast<float>(titleSize_);
+        t->fontSize = std::clamp(static_cast<int>(fits), 20, titleSize_);
+    }
+    SetText(singerTxt, info && !info->composer.empty() ? info->composer : row.singer);
+    marks_ = info ? DifficultyMarks(info->tilesPerSecond) : 0;
+    engine::GameObject* marks = difficulty.get();
+    if (!marks) return;
+    marks->SetActive(marks_ > 0);
+    if (engine::GameObject* label = marks->parent() ? marks->parent()->Find("LevelLabel") : nullptr) label->SetActive(marks_ > 0);
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject* mark = marks->Find("M" + std::to_string(i));
+        auto* img = mark ? mark->GetComponent<engine::Image>() : nullptr;
+        if (img) img->SetColor(i < marks_ ? engine::Color{1.0f, 0.83f, 0.36f, 1.0f} : engine::Color{1, 1, 1, 0.2f});
+    }
+}
+
+void SongUI::SetSelected(bool on) { refs::SetActive(selectedObj, on); }
 
 void SongUI::ShowBestAccuracy(int songId) {
     engine::Text* score = sorceTxt.get();
@@ -315,6 +355,8 @@ void SongUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&
     refs::Read(s, "lockObj", r, lockObj);
     refs::Read(s, "medalSetter", r, medalSetter);
     refs::Read(s, "removeBtn", r, removeBtn);
+    refs::Read(s, "difficulty", r, difficulty);
+    refs::Read(s, "selectedObj", r, selectedObj);
 }
 
 }  // namespace game

@@ -31,6 +31,8 @@ public:
     engine::Ref<MedalUISetter> medalSetter;
     engine::Ref<engine::Button> removeBtn;  // shown on the player's own songs
     engine::Ref<engine::Button> practiceBtn;  // made on first use, under the start button
+    engine::Ref<engine::GameObject> difficulty;   // five marks "M0".."M4", lit as the chart is hard
+    engine::Ref<engine::GameObject> selectedObj;  // lit while the song is the selected one
 
     const Music_TableItem* musicRes = nullptr;
     engine::Ref<MainUI> mainUI;
@@ -40,6 +42,9 @@ public:
     // The best accuracy the play history holds for the song, beside its best score (hidden without one).
     void ShowBestAccuracy(int songId);
     StartAction Action() const { return action_; }
+    // How many difficulty marks are lit (0: the chart's difficulty is unknown).
+    int DifficultyShown() const { return marks_; }
+    void SetSelected(bool on);
 
     // The start actions (the button calls the one Init chose).
     void StartNormal();
@@ -54,6 +59,9 @@ public:
 
 private:
     void SetIcon();
+    void ShowTitleAndDifficulty(const Music_TableItem& row);
+    int marks_ = 0;
+    int titleSize_ = 0;  // the template's title size
     void Attach(StartAction action);
     // Practice is offered on a song that plays at once, never on one still to unlock or pay for.
     void ShowPractice(bool offered);
