@@ -39,14 +39,16 @@ bench: build
 
 # Rebuilds what ships from its sources: sound effects, window and battle art with the window
 # templates, songs (melody texts to audio, timing files, previews, icons and
-# the song table), then the resource packages with their manifest and version files. The output is
-# committed, so ordinary builds need none of the content tools.
-content: deps
+# the song table), the song list's difficulty from the game's own charts (hence the build), then the
+# resource packages with their manifest and version files. The output is committed, so ordinary
+# builds need none of the content tools.
+content: build
 	python3 tools/sounds/make_sound_effects.py
 	python3 tools/ui_art/make_ui_art.py
 	python3 tools/ui_art/make_ui_templates.py
 	python3 tools/battle_art/make_battle_art.py
 	tools/songs/build_songs.py --all
+	python3 tools/songs/song_difficulty.py --tiles $(BUILD)/src/tiles
 	python3 tools/package/build_packages.py --out content/StreamingAssets \
 	  --art content/Resources/Table=Table --songs content/build/songs
 
