@@ -132,7 +132,10 @@ def song_ui():
     start = obj("StartBtn", at(215, 0, 200, 80), [image(color="#FFFFFF00", raycast=True), comp("Button")], [
         obj("BtnEffect", at(0, -2, 216, 96), [image("btn_green", color="#FFFFFF55"),
                                               comp("ScaleTween", autoStart=True, loop=True, pingPang=True,
-                                                   duration=0.8, **{"from": [0.96, 0.96, 1], "to": [1.06, 1.1, 1]})]),
+                                                   duration=0.8, **{"from": [0.96, 0.96, 1], "to": [1.06, 1.1, 1]}),
+                                              # The glow rests after five idle seconds (an idle list costs
+                                              # next to nothing) and starts again at the next input.
+                                              comp("IdleSettle", seconds=5)]),
         obj("PlayBtn", stretch(), [image("btn_green")], [
             obj("Icon", at(-52, 2, 36, 36), [image("icon_play")]),
             obj("Label", at(20, 2, 110, 60), [text("PLAY", 30)])]),
