@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -122,6 +123,7 @@ bool SdlBackend::Open() {
             Log::Info("Window: OpenGL draws on the processor here; drawing with the software renderer instead");
             SDL_DestroyRenderer(sdlRenderer_);
             sdlRenderer_ = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
     }
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -142,6 +144,8 @@ bool SdlBackend::Open() {
               " renderer, viewport " + std::to_string(viewport_.w) + "x" + std::to_string(viewport_.h) +
               (vsync_ ? ", vsync" + (refreshHz_ > 0 ? " at " + std::to_string(refreshHz_) + " Hz" : std::string())
                       : std::string(", paced")));
+    // TILES_DIRTY_RECTS=0 draws every changed frame whole (to compare).
+    if (const char* v = std::getenv("TILES_DIRTY_RECTS"); v && std::string(v) == "0") dirtyRects_ = false;
     if (options_.audio) audio_.Open();
     waitWakesOnEvents_ = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland") &&
                          dynamic_cast<SteadySdlClock*>(clock_.get()) != nullptr;
@@ -155,7 +159,7 @@ void SdlBackend::UpdateViewport() {
     int ow = 0, oh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
-    if (ow != outputW_ || oh != outputH_) needRedraw_ = true;
+    if (ow != outputW_ || oh != outputH_) needRedraw_ = fullRedraw_ = true;
     outputW_ = ow;
     outputH_ = oh;
     viewport_ = FitViewport(ow, oh);
@@ -236,7 +240,7 @@ void SdlBackend::AdvanceAudio(double dt) {
 void SdlBackend::NoteWindowEvent(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
         overlay_ = !overlay_;
-        needRedraw_ = true;
+        needRedraw_ = fullRedraw_ = true;
     }
     if (e.type != SDL_WINDOWEVENT) return;
     switch (e.window.event) {
@@ -247,10 +251,10 @@ void SdlBackend::NoteWindowEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_EXPOSED:
             hidden_ = false;
-            needRedraw_ = true;
+            needRedraw_ = fullRedraw_ = true;
             break;
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: needRedraw_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: needRedraw_ = fullRedraw_ = true; break;
         default: break;
     }
 }
@@ -263,7 +267,9 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
     const bool screenshotDue = !screenshotRequest_.empty() ||
                                (!options_.screenshotPath.empty() && engine.frameCount == options_.screenshotFrame);
     if (!screenshotDue && (hidden_ || !needRedraw_)) return;
-    renderer_->Render(list, viewport_);
+    // A frame whose only news is its draw list redraws just what changed in it; anything else (the
+    // window uncovered or resized, the overlay, a picture to save) is drawn whole.
+    renderer_->Render(list, viewport_, true, dirtyRects_ && !fullRedraw_ && !overlay_ && !screenshotDue);
     if (overlay_) DrawOverlay(engine);
     if (!screenshotRequest_.empty()) {
         SaveScreenshot(screenshotRequest_);
@@ -278,9 +284,16 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
         // for it here, reading input, and present just before it.
         WaitReadingInput(lastPresent_ + 1.0 / refreshHz_ - kPresentMargin);
     }
-    SDL_RenderPresent(sdlRenderer_);
+    if (const std::vector<SDL_Rect>* rects = renderer_->changedRects()) {
+        // Only those rectangles go to the screen (SDL's software present would send the whole window).
+        SDL_RenderFlush(sdlRenderer_);
+        if (!rects->empty()) SDL_UpdateWindowSurfaceRects(window_, rects->data(), static_cast<int>(rects->size()));
+    } else {
+        SDL_RenderPresent(sdlRenderer_);
+    }
     lastPresent_ = RealTime();
     needRedraw_ = false;
+    fullRedraw_ = false;
     presentedLast_ = true;
     ++presents_;
 }

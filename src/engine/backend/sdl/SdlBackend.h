@@ -83,6 +83,9 @@ public:
     // Pictures put on screen since the window opened.
     int presentCount() const { return presents_; }
     bool overlayShown() const { return overlay_; }
+    // Draw only the changed rectangles of a frame whose draw list changed (on by default where the
+    // renderer draws directly; TILES_DIRTY_RECTS=0 turns it off).
+    void SetDirtyRects(bool on) { dirtyRects_ = on; }
     const SdlRenderer* renderer() const { return renderer_.get(); }
 
     // The largest 9:16 rectangle (whole multiples of 9 × 16 pixels, so the aspect is exact) centred in
@@ -118,6 +121,9 @@ private:
     double nextDue_ = -1;
     std::string screenshotRequest_;
     bool needRedraw_ = true;
+    // The next picture is drawn whole (the window's pixels were lost, resized or drawn over).
+    bool fullRedraw_ = true;
+    bool dirtyRects_ = true;
     bool hidden_ = false;
     bool presentedLast_ = false;
     int presents_ = 0;

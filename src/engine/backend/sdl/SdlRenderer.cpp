@@ -80,40 +80,176 @@ SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
     return t;
 }
 
-void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool clearFirst) {
+void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool clearFirst, bool onlyChanges) {
     if (clearFirst) ++frame_;
     viewport_ = viewport;
+    clip_ = viewport;
     fill_.active = false;
+    partial_ = false;
     SDL_Surface* target = target_ ? target_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
     direct_ = software_ && CanBlendInto(target) ? target : nullptr;
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_Color clear = ToSdl(list.clearColor);
     if (!clearFirst) {
+        // Drawn over the frame: the next one cannot start from these pixels.
+        keptValid_ = false;
         if (direct_) SDL_RenderFlush(renderer_);
         sdlPending_ = false;
-    } else if (direct_) {
+        SDL_RenderSetClipRect(renderer_, &viewport);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        DrawCommands(list, viewport, nullptr);
+        FlushFill();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    if (direct_ && onlyChanges && FindChanges(list, viewport)) {
+        partial_ = true;
         SDL_RenderFlush(renderer_);
         sdlPending_ = false;
-        SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
-        SDL_FillRect(direct_, &viewport, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        const Uint32 background = SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b);
+        for (const SDL_Rect& r : dirty_) {
+            SyncDirect();
+            clip_ = r;
+            SDL_FillRect(direct_, &r, background);
+            SDL_RenderSetClipRect(renderer_, &r);
+            DrawCommands(list, viewport, &r);
+            FlushFill();
+        }
+        SyncDirect();
+        clip_ = viewport;
     } else {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderFillRect(renderer_, &viewport);
+        if (direct_) {
+            SDL_RenderFlush(renderer_);
+            sdlPending_ = false;
+            SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
+            SDL_FillRect(direct_, &viewport, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
+            bounds_.resize(list.commands.size());
+            for (size_t i = 0; i < list.commands.size(); ++i) bounds_[i] = BoundsOf(list.commands[i], viewport);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+            SDL_RenderFillRect(renderer_, &viewport);
+        }
+        // Nothing spills into the letterbox.
+        SDL_RenderSetClipRect(renderer_, &viewport);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        DrawCommands(list, viewport, nullptr);
+        FlushFill();
     }
-    // Nothing spills into the letterbox.
-    SDL_RenderSetClipRect(renderer_, &viewport);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawCommand& cmd : list.commands) {
-        if (cmd.kind == DrawKind::Text) DrawText(cmd, viewport);
-        else DrawQuad(cmd, viewport);
-    }
-    FlushFill();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (clearFirst && frame_ % 60 == 0) EvictUnused();
+    if (direct_) {
+        // Kept for the next frame to compare with; copied in place, so a steady frame allocates nothing.
+        kept_.clearColor = list.clearColor;
+        kept_.commands.resize(list.commands.size());
+        for (size_t i = 0; i < list.commands.size(); ++i)
+            if (!partial_ || !kept_.commands[i].SameDrawing(list.commands[i])) kept_.commands[i] = list.commands[i];
+        keptBounds_.swap(bounds_);
+        keptValid_ = true;
+        keptSurface_ = direct_;
+        keptW_ = direct_->w;
+        keptH_ = direct_->h;
+        keptViewport_ = viewport;
+    } else {
+        keptValid_ = false;
+    }
+    if (frame_ % 60 == 0) EvictUnused();
+}
+
+void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only) {
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& cmd = list.commands[i];
+        // Outside the rectangle being drawn again a command changes no pixel. While flat layers wait
+        // to be folded it is drawn anyway, so they fold exactly as in a whole frame.
+        if (only && !fill_.active && i < bounds_.size() && !SDL_HasIntersection(&bounds_[i], only)) continue;
+        if (cmd.kind == DrawKind::Text) DrawText(cmd, vp);
+        else DrawQuad(cmd, vp);
+    }
+}
+
+SDL_Rect SdlRenderer::BoundsOf(const DrawCommand& cmd, const SDL_Rect& vp) {
+    if (ToSdl(cmd.color).a == 0) return {0, 0, 0, 0};
+    if (cmd.kind == DrawKind::Text) {
+        SDL_FPoint at{};
+        const CachedText* t = PrepareText(cmd, vp, at);
+        if (!t) return {0, 0, 0, 0};
+        return {static_cast<int>(std::lround(at.x)) - 1, static_cast<int>(std::lround(at.y)) - 1, t->width + 2, t->height + 2};
+    }
+    // Every way a quad is drawn (cells, slices, fills, turned or through SDL's geometry) stays inside
+    // its corners; a pixel of margin covers the rounding to whole pixels.
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const Vector2& p : cmd.corners) {
+        SDL_FPoint o = ToOutput(p, vp);
+        minX = std::min(minX, o.x);
+        maxX = std::max(maxX, o.x);
+        minY = std::min(minY, o.y);
+        maxY = std::max(maxY, o.y);
+    }
+    if (!(minX <= maxX && minY <= maxY) || maxX - minX > 1e6f || maxY - minY > 1e6f) return vp;
+    const int x0 = static_cast<int>(std::floor(minX)) - 1, y0 = static_cast<int>(std::floor(minY)) - 1;
+    const int x1 = static_cast<int>(std::ceil(maxX)) + 1, y1 = static_cast<int>(std::ceil(maxY)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool SdlRenderer::FindChanges(const DrawList& list, const SDL_Rect& vp) {
+    dirty_.clear();
+    if (!keptValid_ || direct_ != keptSurface_ || direct_->w != keptW_ || direct_->h != keptH_ ||
+        !SDL_RectEquals(&vp, &keptViewport_) || !(list.clearColor == kept_.clearColor))
+        return false;
+    auto add = [&](const SDL_Rect& r) {
+        SDL_Rect c{};
+        if (SDL_IntersectRect(&r, &vp, &c)) dirty_.push_back(c);
+    };
+    const size_t n = list.commands.size(), m = kept_.commands.size();
+    bounds_.resize(n);
+    // Commands that came or went (a window opened or closed) shift the ones after them: the lists
+    // are matched from both ends, and what lies between is new or gone. With as many commands as
+    // before they are matched one to one.
+    size_t head = 0, tail = 0;
+    if (n != m) {
+        while (head < n && head < m && list.commands[head].SameDrawing(kept_.commands[head])) ++head;
+        while (tail < n - head && tail < m - head && list.commands[n - 1 - tail].SameDrawing(kept_.commands[m - 1 - tail])) ++tail;
+        for (size_t k = 0; k < tail; ++k) bounds_[n - 1 - k] = keptBounds_[m - 1 - k];
+    }
+    const size_t newEnd = n - tail, oldEnd = m - tail;
+    for (size_t i = 0; i < head; ++i) bounds_[i] = keptBounds_[i];
+    for (size_t i = head; i < std::max(newEnd, oldEnd); ++i) {
+        if (n == m && list.commands[i].SameDrawing(kept_.commands[i])) {
+            bounds_[i] = keptBounds_[i];
+            continue;
+        }
+        if (i < oldEnd) add(keptBounds_[i]);
+        if (i < newEnd) {
+            bounds_[i] = BoundsOf(list.commands[i], vp);
+            add(bounds_[i]);
+        }
+    }
+    // Overlapping or touching rectangles become one, so no pixel is drawn twice; many scattered ones
+    // become their bounding box.
+    if (dirty_.size() > 32) {
+        SDL_Rect all = dirty_.front();
+        for (const SDL_Rect& r : dirty_) SDL_UnionRect(&all, &r, &all);
+        dirty_.assign(1, all);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < dirty_.size() && !merged; ++a)
+            for (size_t b = a + 1; b < dirty_.size(); ++b) {
+                const SDL_Rect grown{dirty_[a].x - 1, dirty_[a].y - 1, dirty_[a].w + 2, dirty_[a].h + 2};
+                if (!SDL_HasIntersection(&grown, &dirty_[b])) continue;
+                SDL_UnionRect(&dirty_[a], &dirty_[b], &dirty_[a]);
+                dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(b));
+                merged = true;
+                break;
+            }
+    }
+    long long area = 0;
+    for (const SDL_Rect& r : dirty_) area += static_cast<long long>(r.w) * r.h;
+    // Past half the viewport one whole frame is as quick and simpler.
+    return area * 2 <= static_cast<long long>(vp.w) * vp.h;
 }
 
 void SdlRenderer::SyncDirect() {
@@ -147,7 +283,7 @@ void SdlRenderer::FlushFill() {
     uint32_t pixel = 0;
     for (int ch = 0; ch < 3; ++ch)
         pixel |= static_cast<uint32_t>(std::clamp(std::lround(fill_.k[ch] / coverage), 0L, 255L)) << (8 * ch);
-    FillBlendPixel(direct_, viewport_, fill_.rect, pixel, alpha);
+    FillBlendPixel(direct_, clip_, fill_.rect, pixel, alpha);
 }
 
 void SdlRenderer::DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp) {
@@ -235,7 +371,7 @@ void SdlRenderer::DrawTurnedCell(const DrawCommand& cmd, SDL_FPoint origin, SDL_
         plain.texture = white;
         key.texture = white.get();
         key.sw = key.sh = key.dw = key.dh = 1;
-        if (const Scaled* s = ScaledFor(plain, key)) BlendParallelogram(direct_, vp, s->surface, origin, right, up, s->opaque);
+        if (const Scaled* s = ScaledFor(plain, key)) BlendParallelogram(direct_, clip_, s->surface, origin, right, up, s->opaque);
         return;
     }
     key.sw = key.dw = sw;
@@ -250,7 +386,7 @@ void SdlRenderer::DrawTurnedCell(const DrawCommand& cmd, SDL_FPoint origin, SDL_
         origin = {origin.x + up.x, origin.y + up.y};
         up = {-up.x, -up.y};
     }
-    BlendParallelogram(direct_, vp, s->surface, origin, right, up, s->opaque);
+    BlendParallelogram(direct_, clip_, s->surface, origin, right, up, s->opaque);
 }
 
 void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float u0, float v0, float u1, float v1, const SDL_Rect& vp) {
@@ -278,7 +414,7 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
         return;
     }
     SyncDirect();
-    BlendSurface(direct_, vp, s->surface, dst.x, dst.y, s->opaque);
+    BlendSurface(direct_, clip_, s->surface, dst.x, dst.y, s->opaque);
 }
 
 const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const ScaledKey& key) {
@@ -359,10 +495,10 @@ TTF_Font* SdlRenderer::FontFor(int px) {
     return font_;
 }
 
-void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {
+SdlRenderer::CachedText* SdlRenderer::PrepareText(const DrawCommand& cmd, const SDL_Rect& vp, SDL_FPoint& at) {
     int px = std::clamp(static_cast<int>(std::lround(cmd.fontSize)), 1, 512);
     SDL_Color c = ToSdl(cmd.color);
-    if (c.a == 0 || cmd.text.empty()) return;
+    if (c.a == 0 || cmd.text.empty()) return nullptr;
     float minX = cmd.corners[0].x, maxX = minX, minY = cmd.corners[0].y, maxY = minY;
     for (const Vector2& p : cmd.corners) {
         minX = std::min(minX, p.x);
@@ -376,11 +512,11 @@ void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {
     auto it = texts_.find(key);
     if (it == texts_.end() || (direct_ ? !it->second.surface : !it->second.texture)) {
         TTF_Font* font = FontFor(px);
-        if (!font) return;
+        if (!font) return nullptr;
         // Wrapped to the rectangle's width; the lines line up by the horizontal anchor.
         TTF_SetFontWrappedAlign(font, col == 0 ? TTF_WRAPPED_ALIGN_LEFT : col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cmd.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
-        if (!s) return;
+        if (!s) return nullptr;
         CachedText& entry = texts_[key];
         entry.width = s->w;
         entry.height = s->h;
@@ -398,10 +534,19 @@ void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {
     float boxW = maxX - minX, boxH = maxY - minY;
     float x = minX + (boxW - static_cast<float>(t.width)) * 0.5f * static_cast<float>(col);
     float top = maxY - (boxH - static_cast<float>(t.height)) * 0.5f * static_cast<float>(row);
-    SDL_FPoint o = ToOutput({x, top}, vp);
+    at = ToOutput({x, top}, vp);
+    return &t;
+}
+
+void SdlRenderer::DrawText(const DrawCommand& cmd, const SDL_Rect& vp) {
+    SDL_FPoint o{};
+    CachedText* found = PrepareText(cmd, vp, o);
+    if (!found) return;
+    CachedText& t = *found;
+    SDL_Color c = ToSdl(cmd.color);
     if (direct_ && t.surface) {
         SyncDirect();
-        BlendTinted(direct_, vp, t.surface, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), c);
+        BlendTinted(direct_, clip_, t.surface, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), c);
         return;
     }
     if (!t.texture) return;

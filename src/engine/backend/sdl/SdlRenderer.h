@@ -35,7 +35,16 @@ public:
     // Clears the whole output black (the letterbox), the viewport with the list's clear colour, and
     // draws the list inside the viewport (viewport in output pixels, SDL's top-left origin). Without
     // `clear`, draws the list over what is there (an overlay).
-    void Render(const DrawList& list, const SDL_Rect& viewport, bool clear = true);
+    //
+    // With `onlyChanges`, when drawing directly into a target that kept the last frame's pixels, only
+    // the rectangles where the picture changed are drawn again: the old and new bounds of every
+    // command that differs from the last frame's, each cleared and redrawn with every command clipped
+    // to it. A frame that changed more than half of the viewport, or whose target, viewport or clear
+    // colour changed, or that follows an overlay, is drawn whole. changedRects() says which was done.
+    void Render(const DrawList& list, const SDL_Rect& viewport, bool clear = true, bool onlyChanges = false);
+    // The output rectangles the last Render drew when it drew only the changes; null after a whole
+    // frame (then the whole output is new).
+    const std::vector<SDL_Rect>* changedRects() const { return partial_ ? &dirty_ : nullptr; }
     SDL_Renderer* sdl() const { return renderer_; }
     int cachedTexts() const { return static_cast<int>(texts_.size()); }
     // Open font faces (each holds its file open).
@@ -76,6 +85,15 @@ private:
     void DrawQuad(const DrawCommand& cmd, const SDL_Rect& vp);
     void DrawText(const DrawCommand& cmd, const SDL_Rect& vp);
     TTF_Font* FontFor(int pixelSize);
+    // The picture of a text command, made once and kept, and where its top left goes (output pixels);
+    // null when the text draws nothing.
+    CachedText* PrepareText(const DrawCommand& cmd, const SDL_Rect& vp, SDL_FPoint& at);
+    // Output pixels a command can touch (empty when it draws nothing).
+    SDL_Rect BoundsOf(const DrawCommand& cmd, const SDL_Rect& vp);
+    // The rectangles to draw again for `list` after `kept_`, merged; false when the whole frame should
+    // be drawn instead.
+    bool FindChanges(const DrawList& list, const SDL_Rect& vp);
+    void DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only);
     void EvictUnused();
     // Direct drawing of one upright cell (output pixels) from a texture region (uv, bottom-left origin).
     void DrawCell(const DrawCommand& cmd, const SDL_FRect& dst, float u0, float v0, float u1, float v1, const SDL_Rect& vp);
@@ -99,6 +117,18 @@ private:
     bool sdlPending_ = false;
     PendingFill fill_;
     SDL_Rect viewport_{};
+    // Where drawing may land: the viewport, or the changed rectangle being drawn again.
+    SDL_Rect clip_{};
+    // The last frame drawn into the direct target and the bounds of its commands, to find what a
+    // frame changed; `keptValid_` is false when the target's pixels are not that frame's.
+    DrawList kept_;
+    std::vector<SDL_Rect> keptBounds_, bounds_;
+    bool keptValid_ = false;
+    const SDL_Surface* keptSurface_ = nullptr;
+    int keptW_ = 0, keptH_ = 0;
+    SDL_Rect keptViewport_{};
+    std::vector<SDL_Rect> dirty_;
+    bool partial_ = false;
     bool fontFailed_ = false;
     // Lets textures made here outlive this renderer safely: they are only freed while it lives.
     std::shared_ptr<int> alive_;

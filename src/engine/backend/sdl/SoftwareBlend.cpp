@@ -179,17 +179,20 @@ void BlendParallelogram(SDL_Surface* target, const SDL_Rect& clip, const SDL_Sur
         lo = std::max(lo, a);
         hi = std::min(hi, b);
     };
+    // Rows are measured from the box, not from the clipped area, and each pixel's (s, t) is computed
+    // rather than stepped: a pixel gets the same colour whatever part of the image is being drawn.
     for (int y = area.y; y < area.y + area.h; ++y) {
         float py = static_cast<float>(y) + 0.5f - o.y;
-        float px = static_cast<float>(area.x) + 0.5f - o.x;
+        float px = static_cast<float>(box.x) + 0.5f - o.x;
         float s0 = px * is_x + py * is_y, t0 = px * it_x + py * it_y;
-        float lo = 0, hi = static_cast<float>(area.w);
+        float lo = 0, hi = static_cast<float>(box.w);
         span(s0, is_x, lo, hi);
         span(t0, it_x, lo, hi);
-        int first = std::max(0, static_cast<int>(std::ceil(lo))), last = std::min(area.w, static_cast<int>(std::ceil(hi)));
-        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch) + area.x;
-        float s = s0 + is_x * static_cast<float>(first), t = t0 + it_x * static_cast<float>(first);
-        for (int x = first; x < last; ++x, s += is_x, t += it_x) {
+        int first = std::max(area.x - box.x, static_cast<int>(std::ceil(lo)));
+        int last = std::min(area.x + area.w - box.x, static_cast<int>(std::ceil(hi)));
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch) + box.x;
+        for (int x = first; x < last; ++x) {
+            const float s = s0 + is_x * static_cast<float>(x), t = t0 + it_x * static_cast<float>(x);
             int sx = std::clamp(static_cast<int>(s * sw), 0, src->w - 1);
             int sy = std::clamp(static_cast<int>((1 - t) * sh), 0, src->h - 1);
             uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch)[sx];
