@@ -238,6 +238,28 @@ def confirm_ui():
        keepBtn="Panel/KeepBtn")
 
 
+def practice_ui():
+    # A song row's practice choice: speed and start point, then Play (the chosen buttons shown bright).
+    return window("PracticeUI", "PracticeUI", 205, [
+        dim(),
+        obj("Panel", at(0, 0, 620, 660), [image("panel_dialog", raycast=True)], [
+            obj("Title", at(0, 270, 540, 60), [text("Practice", 40)]),
+            obj("SongTxt", at(0, 212, 540, 44), [text("Song", 30, MC, GOLD)]),
+            obj("NoteTxt", at(0, 160, 540, 40), [text("No failing. Nothing is recorded or earned.", 22, MC, SOFT)]),
+            obj("SpeedLabel", at(0, 104, 540, 36), [text("Speed", 26, MC, SOFT)]),
+            button_obj("Speed0", -180, 44, 170, 84, "btn_wide_blue", "0.5\u00d7"),
+            button_obj("Speed1", 0, 44, 170, 84, "btn_wide_blue", "0.75\u00d7"),
+            button_obj("Speed2", 180, 44, 170, 84, "btn_wide_blue", "1.0\u00d7"),
+            obj("FromLabel", at(0, -30, 540, 36), [text("Start at", 26, MC, SOFT)]),
+            button_obj("From0", -180, -90, 170, 84, "btn_wide_blue", "Beginning", size=26),
+            button_obj("From1", 0, -90, 170, 84, "btn_wide_blue", "1/3"),
+            button_obj("From2", 180, -90, 170, 84, "btn_wide_blue", "2/3"),
+            button_obj("CancelBtn", -135, -228, 250, 104, "btn_wide_grey", "Cancel", size=34),
+            button_obj("PlayBtn", 135, -228, 250, 104, "btn_wide_blue", "Play", size=34)]),
+    ], key_close=True, songTxt="Panel/SongTxt", speedBtns=["Panel/Speed0", "Panel/Speed1", "Panel/Speed2"],
+       fromBtns=["Panel/From0", "Panel/From1", "Panel/From2"], playBtn="Panel/PlayBtn", cancelBtn="Panel/CancelBtn")
+
+
 def ad_gold_ui():
     # The window writes the player's gold and the offer into InfoTxt from its own numbers.
     return window("ADGoldUI", "ADGoldUI", 150, [
@@ -497,7 +519,7 @@ def battle_end_ui():
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, build in (("LoginUI", login_ui), ("MainUI", main_ui), ("SongUI", song_ui), ("WarningUI", warning_ui),
-                        ("ConfirmUI", confirm_ui),
+                        ("ConfirmUI", confirm_ui), ("PracticeUI", practice_ui),
                         ("ADGoldUI", ad_gold_ui), ("ResLoadingUI", res_loading_ui),
                         ("LoadingMaskUI", loading_mask_ui), ("NewSongUI", new_song_ui), ("TipsUI", tips_ui),
                         ("BattleLoading", battle_loading), ("BattleStartUI", battle_start_ui),

@@ -29,8 +29,11 @@ void PracticeUI::Awake() {
 
 void PracticeUI::OnOpen(const UIParam& parameter) {
     if (const int* id = std::any_cast<int>(&parameter)) songId_ = *id;
-    const Music_TableItem* row = TableMgr::singleton() ? TableMgr::singleton()->MusicTable.GetItemByID(songId_) : nullptr;
-    if (auto* t = songTxt.get()) t->SetText(row ? row->name : std::string());
+    TableMgr* tables = TableMgr::singleton();
+    const Music_TableItem* row = tables ? tables->MusicTable.GetItemByID(songId_) : nullptr;
+    // The title the song list shows (its name when the SongInfo table has none).
+    const SongInfo_TableItem* info = tables ? tables->SongInfoTable.GetItemByID(songId_) : nullptr;
+    if (auto* t = songTxt.get()) t->SetText(info && !info->title.empty() ? info->title : row ? row->name : std::string());
     choice_ = LastChoice();
     ShowChoice();
 }
