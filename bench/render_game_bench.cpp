@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "game/GameRoot.h"
@@ -63,8 +65,16 @@ struct GameRun {
         eng.reset();
         game::BResources::Reset();
     }
+    // The start-up package check runs on a worker thread in real time, which a busy machine stretches
+    // past any fixed count of headless frames: after maxFrames, frames go on with a short pause each,
+    // for up to a minute, before the run counts as stuck.
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames && !done(); ++i) eng->Frame();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            eng->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return done();
     }
     void FrameAndDraw() {
