@@ -25,6 +25,8 @@ struct BattleEffectContext {
     float displayLength = 4.0f;    // D, beat divisions shown at once
     BattleResManager* bgManager = nullptr;
     BattleResManager* effectManager = nullptr;
+    // The skin's tap tiles are light (the colour-blind-safe look): what is written on them is dark.
+    bool lightTiles = false;
 
     // Canvas height of one beat division.
     float Unit() const { return displayLength == 0.0f ? 0.0f : height / displayLength; }

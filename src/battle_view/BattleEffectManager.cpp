@@ -28,7 +28,10 @@ BattleEffectManager::BattleEffectManager(float displayLength, const std::string&
     nodeBGManager = std::make_unique<BattleResManager>(bgRes.folder, bgRes.resList);
     nodeEffectManager = std::make_unique<BattleResManager>(fxRes.folder, fxRes.resList);
     // The colour-blind-safe look hatches the wrong-touch lane, so it does not rest on red alone.
-    if (skinName == colour_look::SAFE_SKIN) errorMarkerPath = "Battle/Other/ErrorSafe";
+    if (skinName == colour_look::SAFE_SKIN) {
+        errorMarkerPath = "Battle/Other/ErrorSafe";
+        context.lightTiles = true;
+    }
     nodeBGManager->SetSkin(skinName);
     nodeEffectManager->SetSkin(skinName);
     const DisplayTranslateCalc& display = DisplayTranslateCalc::Instance();

@@ -1,6 +1,7 @@
 #include "battle_view/BattleSingleEffect.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/Image.h"
 #include "engine/render/Text.h"
 #include "ui/anim/ScriptAnimBase.h"
 
@@ -86,6 +87,13 @@ void BattleStartEffect::OnDisplay() {
     if (engine::Text* text = startTxt.get()) {
         text->SetText("Start");
         text->gameObject()->SetActive(true);
+        if (context.lightTiles) {
+            // Dark ink on the light tile, and the ring around it in the same deep blue.
+            const engine::Color ink{0.07f, 0.10f, 0.30f, 1.0f};
+            text->SetColor(ink);
+            if (engine::GameObject* ring = FindDeep(caption, "StartRing"))
+                if (auto* img = ring->GetComponent<engine::Image>()) img->SetColor({ink.r, ink.g, ink.b, 0.8f});
+        }
     }
 }
 

@@ -13,6 +13,16 @@ void TableMgr::SetTextSource(std::shared_ptr<ITableTextSource> source) {
     SongInfoTable.SetTextSource(textSource);
 }
 
+std::string TableMgr::DisplayTitle(const Music_TableItem& row) {
+    const SongInfo_TableItem* info = SongInfoTable.GetItemByID(row.id);
+    return info && !info->title.empty() ? info->title : row.name;
+}
+
+std::string TableMgr::DisplayComposer(const Music_TableItem& row) {
+    const SongInfo_TableItem* info = SongInfoTable.GetItemByID(row.id);
+    return info && !info->composer.empty() ? info->composer : row.singer;
+}
+
 void TableMgr::SetContentFolder(const std::filesystem::path& contentFolder) {
     SetTextSource(std::make_shared<ContentFolderTextSource>(contentFolder));
 }

@@ -43,6 +43,11 @@ public:
     Table<Music_TableItem>& GetMusicTable() { return MusicTable; }
     Table<ScoreJudge_TableItem>& GetScoreJudgeTable() { return ScoreJudgeTable; }
 
+    // What players read for a song: the SongInfo table's title and composer, else the Music table's
+    // name and singer.
+    std::string DisplayTitle(const Music_TableItem& row);
+    std::string DisplayComposer(const Music_TableItem& row);
+
     // Maps a registry path to the path actually read.
     virtual std::string transePath(const std::string& path) { return path; }
 

@@ -111,6 +111,30 @@ TEST_F(BattleWindowTest, SongCardShowsTheRecordAndTheVideoNote) {
     EXPECT_EQ(none->songTxt->text(), "Song") << "a parameter of another type leaves the card as it is";
 }
 
+// The card names the song as the song list does: its display title and composer when the SongInfo
+// table has them.
+TEST_F(BattleWindowTest, SongCardShowsTheDisplayTitleAndComposer) {
+    ASSERT_TRUE(tables->SongInfoTable.ReadFromString(
+        "Table/SongInfo",
+        "id\ttitle\tcomposer\ttilesPerSecond\nint\tstring\tstring\tfloat\nn\tn\tn\tn\n6\tOnce Upon a Tune\tFay Writer\t1\n"
+        "7\tA Very Long Title That Would Wrap Onto Two Lines\t\t1\n",
+        false));
+    auto* card = Open<game::BattleStartUI>("BattleStartUI", 6);
+    EXPECT_EQ(card->songTxt->text(), "Once Upon a Tune");
+    EXPECT_EQ(card->musicianTxt->text(), "Fay Writer");
+    const int usual = card->songTxt->fontSize;
+    ui->Close("BattleStartUI");
+    Step();
+    // A long title is set smaller to stay on one line; the next short one has the template's size again.
+    card = Open<game::BattleStartUI>("BattleStartUI", 7);
+    EXPECT_LT(card->songTxt->fontSize, usual);
+    EXPECT_GE(card->songTxt->fontSize, 20);
+    EXPECT_EQ(card->musicianTxt->text(), "Gus") << "no composer in the row: the singer";
+    ui->Close("BattleStartUI");
+    Step();
+    EXPECT_EQ(Open<game::BattleStartUI>("BattleStartUI", 6)->songTxt->fontSize, usual);
+}
+
 TEST_F(BattleWindowTest, MedalBarFollowsTheDataMonitor) {
     auto* bar = Open<game::BattleUI>("BattleUI");
     const float min = bar->processRectMin;

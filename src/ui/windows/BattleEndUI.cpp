@@ -11,6 +11,7 @@
 #include "engine/render/Text.h"
 #include "progress/PlayerDataMgr.h"
 #include "tables/TableMgr.h"
+#include "ui/windows/TextFit.h"
 #include "ui/windows/ADLoadingUI.h"
 #include "ui/anim/AnchoredPositionTween.h"
 #include "ui/windows/MedalUISetter.h"
@@ -68,7 +69,10 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
     medal = data->medal;
     id = data->id;
     const Music_TableItem* row = Row(id);
-    if (auto* t = songTxt.get()) t->SetText(row ? row->name : std::string());
+    if (auto* t = songTxt.get()) {
+        t->SetText(row ? TableMgr::singleton()->DisplayTitle(*row) : std::string());
+        FitOnOneLine(*t, titleSize_);
+    }
     if (auto* m = medalSetter.get()) m->SetMedal(medal);
     if (auto* t = scoreTxt.get()) t->SetText(std::to_string(data->score));
 
@@ -84,10 +88,11 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
     if (const Music_TableItem* next = ChooseNextSong(rows, id, Stage)) {
         nextId = next->id;
         nextNeedsVideo_ = IsNeedVedio(next, Stage(nextId));
-        if (auto* t = nextSongTxt.get()) t->SetText(next->name);
+        const std::string nextTitle = TableMgr::singleton()->DisplayTitle(*next);
+        if (auto* t = nextSongTxt.get()) t->SetText(nextTitle);
         refs::SetActive(adFlag_Next, nextNeedsVideo_);
         if (auto* tween = flowTween.get()) {
-            tween->to.x -= flowOffsetPerChar * static_cast<float>(CharCount(next->name));
+            tween->to.x -= flowOffsetPerChar * static_cast<float>(CharCount(nextTitle));
             tween->duration = std::fabs(tween->to.x - tween->from.x) / flowSpeed;
             tween->Play();
         }

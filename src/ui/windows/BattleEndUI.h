@@ -48,6 +48,7 @@ public:
     static std::array<std::string, 3> BreakdownTexts(const BattleAccuracySummary& a);
 
     engine::Ref<engine::Text> songTxt;
+    int titleSize_ = 0;  // the template's title size (long titles are set smaller)
     engine::Ref<MedalUISetter> medalSetter;
     engine::Ref<engine::Text> scoreTxt;
     engine::Ref<engine::Text> recordTxt;

@@ -3,6 +3,7 @@
 #include "engine/render/Text.h"
 #include "progress/PlayerDataMgr.h"
 #include "tables/TableMgr.h"
+#include "ui/windows/TextFit.h"
 #include "ui/windows/MedalUISetter.h"
 #include "ui/windows/UiRefs.h"
 
@@ -13,8 +14,9 @@ void BattleStartUI::OnOpen(const UIParam& parameter) {
     if (!id) return;
     const Music_TableItem* row = TableMgr::singleton() ? TableMgr::singleton()->MusicTable.GetItemByID(*id) : nullptr;
     const StageData* stage = PlayerDataMgr::singleton() ? PlayerDataMgr::singleton()->GetStageData(*id) : nullptr;
-    if (auto* t = songTxt.get()) t->SetText(row ? row->name : std::string());
-    if (auto* t = musicianTxt.get()) t->SetText(row ? row->singer : std::string());
+    if (auto* t = songTxt.get()) t->SetText(row ? TableMgr::singleton()->DisplayTitle(*row) : std::string());
+    if (auto* t = musicianTxt.get()) t->SetText(row ? TableMgr::singleton()->DisplayComposer(*row) : std::string());
+    if (auto* t = songTxt.get()) FitOnOneLine(*t, titleSize_);
     // A practice run says so on its card (the song list's choice, still set while it plays).
     PlayerDataMgr* player = PlayerDataMgr::singleton();
     if (auto* t = musicianTxt.get(); t && player && player->PlayPractice) {

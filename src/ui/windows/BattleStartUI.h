@@ -17,6 +17,7 @@ class BattleStartUI : public UIObject {
 public:
     engine::Ref<MedalUISetter> medalSetter;
     engine::Ref<engine::Text> songTxt;
+    int titleSize_ = 0;  // the template's title size (long titles are set smaller)
     engine::Ref<engine::Text> musicianTxt;
     engine::Ref<engine::Text> scoreTxt;
     engine::Ref<engine::GameObject> unlockTip;

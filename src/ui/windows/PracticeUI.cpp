@@ -6,6 +6,7 @@
 #include "progress/PlayerDataMgr.h"
 #include "tables/Music_TableItem.h"
 #include "tables/TableMgr.h"
+#include "ui/windows/TextFit.h"
 #include "ui/windows/UiRefs.h"
 
 namespace game {
@@ -31,9 +32,11 @@ void PracticeUI::OnOpen(const UIParam& parameter) {
     if (const int* id = std::any_cast<int>(&parameter)) songId_ = *id;
     TableMgr* tables = TableMgr::singleton();
     const Music_TableItem* row = tables ? tables->MusicTable.GetItemByID(songId_) : nullptr;
-    // The title the song list shows (its name when the SongInfo table has none).
-    const SongInfo_TableItem* info = tables ? tables->SongInfoTable.GetItemByID(songId_) : nullptr;
-    if (auto* t = songTxt.get()) t->SetText(info && !info->title.empty() ? info->title : row ? row->name : std::string());
+    // The title the song list shows (its name when the SongInfo table has none), on one line.
+    if (auto* t = songTxt.get()) {
+        t->SetText(row ? tables->DisplayTitle(*row) : std::string());
+        FitOnOneLine(*t, titleSize_);
+    }
     choice_ = LastChoice();
     ShowChoice();
 }

@@ -18,6 +18,7 @@ namespace game {
 class PracticeUI : public UIObject {
 public:
     engine::Ref<engine::Text> songTxt;
+    int titleSize_ = 0;  // the template's title size (long titles are set smaller)
     std::vector<engine::Ref<engine::Button>> speedBtns, fromBtns;  // in the order of SPEEDS, thirds 0..2
     engine::Ref<engine::Button> playBtn, cancelBtn;
 

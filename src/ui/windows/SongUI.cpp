@@ -18,6 +18,7 @@
 #include "ui/windows/ConfirmUI.h"
 #include "ui/windows/MainUI.h"
 #include "ui/windows/MedalUISetter.h"
+#include "ui/windows/TextFit.h"
 #include "ui/windows/UIMgr.h"
 #include "ui/windows/UiRefs.h"
 #include "ui/windows/UiServices.h"
@@ -142,20 +143,10 @@ void SongUI::Init(const Music_TableItem* row, MainUI* main) {
 void SongUI::ShowTitleAndDifficulty(const Music_TableItem& row) {
     TableMgr* tables = TableMgr::singleton();
     const SongInfo_TableItem* info = tables ? tables->SongInfoTable.GetItemByID(row.id) : nullptr;
-    const std::string title = info && !info->title.empty() ? info->title : row.name;
+    const std::string title = tables ? tables->DisplayTitle(row) : row.name;
     SetText(nameTxt, title);
-    if (engine::Text* t = nameTxt.get()) {
-        // A long title steps its size down to stay on one line (a DejaVu Sans letter is about 0.56 of
-        // the size wide), to no less than 20.
-        if (titleSize_ == 0) titleSize_ = t->fontSize;
-        const engine::RectTransform* rect = t->gameObject()->rectTransform();
-        const float width = rect ? rect->rect().width : 320.0f;
-        size_t letters = 0;
-        for (unsigned char c : title) letters += (c & 0xC0) != 0x80;
-        const float fits = letters > 0 ? width / (0.56f * static_cast<float>(letters)) : static_cast<float>(titleSize_);
-        t->fontSize = std::clamp(static_cast<int>(fits), 20, titleSize_);
-    }
-    SetText(singerTxt, info && !info->composer.empty() ? info->composer : row.singer);
+    if (engine::Text* t = nameTxt.get()) FitOnOneLine(*t, titleSize_);
+    SetText(singerTxt, tables ? tables->DisplayComposer(row) : row.singer);
     marks_ = info ? DifficultyMarks(info->tilesPerSecond) : 0;
     engine::GameObject* marks = difficulty.get();
     if (!marks) return;
