@@ -115,7 +115,11 @@ std::string HelpText() {
                   [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
-Keys: D F J K press the four lanes, Escape goes back, F11 toggles fullscreen.
+Keys: D F J K press the four lanes (by their place on the keyboard, whatever the layout prints;
+rebind them in the settings window, the gear in the song list's header), Escape goes back, F11
+toggles fullscreen, the arrows and Return move through and press the buttons.
+Gamepad: LB X Y RB press the lanes (rebindable), the D-pad and A move and press, B or Start go back.
+Settings are kept in preferences.json in the data folder (see --data-dir).
 
 Options:
   -h, --help           show this text and exit
@@ -133,7 +137,7 @@ Options:
                        --frames N) as PNG and exit (exit code 1 when it cannot be written);
                        with --gallery, one picture per template
       --gallery        show every template of the built-in resources one after another
-      --fullscreen     start in fullscreen
+      --fullscreen     start in fullscreen (the settings window's switch keeps it for every start)
       --offline        behave as if there were no network
       --window-size WxH  open the window at this size in points (default 450x800)
       --stats          at exit, print one JSON line about the frames: frames run, time between

@@ -11,6 +11,8 @@ namespace game {
 
 void BattleAudioManager::Init(engine::AudioSource* source) {
     audioSource = engine::Ref<engine::AudioSource>(source);
+    // The song is music: it follows the player's music volume, the effects follow theirs.
+    if (source) source->SetBus(engine::AudioBus::Music);
     lastSample = ExactSample();
 }
 

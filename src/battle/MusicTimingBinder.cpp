@@ -32,6 +32,7 @@ void MusicTimingBinder::LoadSettings(const nlohmann::json& s, const engine::Obje
         if (!MusicTimingLoader::CheckClip(*data, clip->frequency, clip->samples())) return;
         auto* source = GetComponent<engine::AudioSource>();
         if (!source) source = gameObject()->AddComponent<engine::AudioSource>();
+        source->SetBus(engine::AudioBus::Music);
         source->SetClip(clip);
     }
     timingData = data;

@@ -6,6 +6,12 @@
 #include "battle_view/QualitySetter.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/PlayerOffsets.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Text.h"
+#include "engine/system/PlayerSettings.h"
+#include "battle_view/TempFPS.h"
+#include "ui/windows/FocusNavigator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -80,6 +86,10 @@ void GameMain::Awake() {
     engine::Log::SetEnabled(log);
     QualitySetter::LoadStoredLevel();
     engine::PlayerOffsets::Load();
+    engine::PlayerSettings::Apply();
+    // The arrows and a gamepad's D-pad move a focus through every window's buttons.
+    if (!GetComponent<FocusNavigator>()) gameObject()->AddComponent<FocusNavigator>();
+    AddFrameRateCounter();
 
     // The services, in the order the rest of the game relies on (they are cleared in reverse).
     internetMgr_ = std::make_unique<InternetMgr>();
@@ -137,6 +147,25 @@ void GameMain::HotFixInit() {
                        std::function<void(int, int)> onProgress, std::function<void(const std::string&)> onError) {
         VersionContorller::Start(server, builtIn, local, std::move(onProgress), std::move(onError));
     };
+}
+
+void GameMain::AddFrameRateCounter() {
+    // Over every window and scene, in the top right corner; it shows while "ShowFps" is on.
+    engine::GameObject* overlay = engine::GameObject::CreateUI("FrameRate", &gameObject()->transform());
+    if (engine::RectTransform* rt = overlay->rectTransform()) rt->Stretch();
+    overlay->AddComponent<engine::Canvas>()->sortingOrder = 500;
+    engine::GameObject* label = engine::GameObject::CreateUI("Fps", &overlay->transform());
+    engine::RectTransform* rt = label->rectTransform();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+    rt->anchoredPosition = {-12, -8};
+    rt->sizeDelta = {160, 36};
+    auto* text = label->AddComponent<engine::Text>();
+    text->fontSize = 26;
+    text->alignment = engine::TextAnchor::MiddleRight;
+    text->SetColor({1.0f, 0.83f, 0.36f, 1});
+    text->raycastTarget = false;
+    text->SetEnabled(false);
+    label->AddComponent<TempFPS>();
 }
 
 void GameMain::Start() {

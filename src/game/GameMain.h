@@ -74,6 +74,7 @@ protected:
     void OnApplicationQuit() override;
 
 private:
+    void AddFrameRateCounter();
     void HotFixInit();
     void SingletonsInit();
     void HotFixCheck();

@@ -21,6 +21,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/system/Paths.h"
+#include "engine/system/PlayerSettings.h"
 #include "engine/system/Preferences.h"
 #include "resources/ResourceComponents.h"
 #include "ui/windows/RegisterUiComponents.h"
@@ -34,7 +35,8 @@ namespace game {
 
 engine::SdlOptions SdlOptionsFor(const CommandLine& cl) {
     engine::SdlOptions opt;
-    opt.fullscreen = cl.fullscreen;
+    // The settings window's choice holds at the next start too; --fullscreen asks for it once.
+    opt.fullscreen = cl.fullscreen || engine::PlayerSettings::fullscreen();
     if (cl.windowSize) std::tie(opt.windowWidth, opt.windowHeight) = *cl.windowSize;
     if (cl.screenshot) opt.screenshotPath = *cl.screenshot;  // offscreen, 720×1280, software
     if (cl.frames && cl.screenshot) opt.screenshotFrame = std::max(1, *cl.frames);

@@ -43,6 +43,10 @@ SDL_Event Key(bool down, SDL_Keycode key, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = key;
+    // Where the key sits on a US keyboard: the lane keys are taken by place, the rest by name.
+    if (key >= SDLK_a && key <= SDLK_z) e.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - SDLK_a));
+    else if (key == SDLK_ESCAPE) e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    else if (key == SDLK_F11) e.key.keysym.scancode = SDL_SCANCODE_F11;
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
@@ -175,13 +179,58 @@ TEST_F(SdlInputTest, LaneKeysPressAtTheJudgeLine) {
     EXPECT_EQ(t[0].position, (Vector2{90, 320}));
     EXPECT_EQ(t[1].fingerId, 93);
     EXPECT_EQ(t[1].position, (Vector2{630, 320}));
-    EXPECT_TRUE(state.keysDown[static_cast<int>(engine::KeyCode::D)]);
+    // A lane key is only the lane; a window choosing a binding sees it by its place.
+    EXPECT_FALSE(state.keysDown[static_cast<int>(engine::KeyCode::D)]);
+    EXPECT_EQ(state.scancodesDown, (std::vector<int>{SDL_SCANCODE_D, SDL_SCANCODE_K}));
     in.Handle(Key(false, SDLK_d));
     t = Frame();
     EXPECT_EQ(t[0].phase, TouchPhase::Ended);
     EXPECT_EQ(t[1].phase, TouchPhase::Stationary);
-    EXPECT_TRUE(state.keysUp[static_cast<int>(engine::KeyCode::D)]);
-    EXPECT_TRUE(state.keys[static_cast<int>(engine::KeyCode::K)]);
+    EXPECT_TRUE(state.scancodesDown.empty());
+}
+
+TEST_F(SdlInputTest, LaneKeysGoByPlaceAndGamepadButtonsByBinding) {
+    // The key where a US keyboard has D, whatever this layout prints on it, plays lane 1; a D elsewhere does not.
+    SDL_Event placeD = Key(true, SDLK_s);
+    placeD.key.keysym.scancode = SDL_SCANCODE_D;
+    in.Handle(placeD);
+    SDL_Event otherD = Key(true, SDLK_d);
+    otherD.key.keysym.scancode = SDL_SCANCODE_E;
+    in.Handle(otherD);
+    auto t = Frame();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].fingerId, 90);
+    EXPECT_TRUE(state.keysDown[static_cast<int>(engine::KeyCode::D)]) << "an unbound key keeps its name";
+
+    // Pad lanes are fingers of their own; menu buttons stand for keys.
+    auto pad = [](bool down, SDL_GameControllerButton b) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = static_cast<Uint8>(b);
+        return e;
+    };
+    in.Handle(pad(true, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+    in.Handle(pad(true, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
+    in.Handle(pad(true, SDL_CONTROLLER_BUTTON_A));
+    in.Handle(pad(true, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    in.Handle(pad(true, SDL_CONTROLLER_BUTTON_B));
+    t = Frame();
+    std::vector<int> ids;
+    for (auto& touch : t)
+        if (touch.phase == TouchPhase::Began) ids.push_back(touch.fingerId);
+    EXPECT_EQ(ids, (std::vector<int>{94, 97}));
+    EXPECT_TRUE(state.keysDown[static_cast<int>(engine::KeyCode::Return)]);
+    EXPECT_TRUE(state.keysDown[static_cast<int>(engine::KeyCode::DownArrow)]);
+    EXPECT_TRUE(state.keysDown[static_cast<int>(engine::KeyCode::Escape)]);
+    EXPECT_EQ(state.padButtonsDown.size(), 5u);
+    // A pad pulled out lets go of its lanes.
+    in.ReleasePadLanes(1.0);
+    t = Frame();
+    for (auto& touch : t) {
+        if (touch.fingerId >= 94) {
+            EXPECT_EQ(touch.phase, TouchPhase::Ended);
+        }
+    }
 }
 
 TEST_F(SdlInputTest, BackKeyFullscreenAndWindowEvents) {

@@ -48,6 +48,8 @@ SDL_Event Key(bool down, SDL_Keycode key) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = key;
+    // Real key events carry the key's place too; the lane keys go by it (a US keyboard's letters).
+    if (key >= SDLK_a && key <= SDLK_z) e.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - SDLK_a));
     return e;
 }
 SDL_Event MouseButton(bool down, int x, int y) {

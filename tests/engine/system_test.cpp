@@ -1,11 +1,14 @@
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "EngineFixture.h"
 #include "engine/audio/PlayerOffsets.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputBindings.h"
 #include "engine/system/Device.h"
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
@@ -77,13 +80,26 @@ TEST_F(SystemTest, PlayerOffsetsComeFromTheCurrentDataFolderAndStayInRange) {
     EXPECT_DOUBLE_EQ(PlayerOffsets::audioMs(), -40.0);
 }
 
-TEST_F(SystemTest, DamagedPreferencesAreIgnoredWithALogLine) {
-    std::filesystem::create_directories(dataDir);
-    std::ofstream(dataDir / "preferences.json") << "{ not json";
-    Preferences::Reload();
-    LogCapture cap;
-    EXPECT_EQ(Preferences::GetInt("GameQuality", 3), 3);
-    EXPECT_TRUE(cap.ContainsSubstring("Preferences file is damaged"));
+TEST_F(SystemTest, DamagedPreferencesGiveTheDefaultsAndAreKeptAside) {
+    // Not JSON, and JSON that is no object: both are damage.
+    for (const char* bytes : {"{ not json", "[1, 2]"}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::create_directories(dataDir);
+        std::ofstream(dataDir / "preferences.json") << bytes;
+        Preferences::Reload();
+        LogCapture cap;
+        EXPECT_EQ(Preferences::GetInt("GameQuality", 3), 3);
+        EXPECT_TRUE(cap.ContainsSubstring("Preferences file is damaged"));
+        EXPECT_TRUE(cap.ContainsSubstring("preferences.json.damaged"));
+        // A save afterwards writes a fresh file and leaves the damaged copy as it was.
+        Preferences::SetInt("GameQuality", 1);
+        ASSERT_TRUE(Preferences::Save());
+        std::ifstream aside(dataDir / "preferences.json.damaged");
+        std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, bytes);
+        Preferences::Reload();
+        EXPECT_EQ(Preferences::GetInt("GameQuality", 3), 1);
+    }
 }
 
 TEST_F(SystemTest, DeviceIdentifierIsKeptPerInstall) {
@@ -117,4 +133,49 @@ TEST_F(SystemTest, HeadlessScreenAndTouchScript) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     Frames(1);
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(SystemTest, StoredLaneBindingsAreUsedOnlyWhenTheyAreFourDistinctAllowedInputs) {
+    struct Case {
+        const char* stored;
+        std::array<int, 4> keys;
+    };
+    const std::array<int, 4> defaults = InputBindings::kDefaultKeys;
+    for (const Case& c : {Case{"4,22,15,51", {4, 22, 15, 51}}, Case{" 4, 22,15 ,51", {4, 22, 15, 51}},
+                          Case{"7,7,13,14", defaults}, Case{"41,9,13,14", defaults}, Case{"60,9,13,14", defaults},
+                          Case{"7,9,13", defaults}, Case{"7,9,13,14,15", defaults}, Case{"d,f,j,k", defaults},
+                          Case{"7,9,13,99999", defaults}, Case{"", defaults}}) {
+        SCOPED_TRACE(c.stored);
+        Preferences::SetString("LaneKeys", c.stored);
+        Preferences::Save();
+        Preferences::Reload();
+        EXPECT_EQ(InputBindings::laneKeys(), c.keys);
+    }
+}
+
+TEST_F(SystemTest, ALaneBindingTakenOrKeptForTheMenusIsRefusedAndLeavesTheOthers) {
+    Preferences::DeleteAll();
+    Preferences::Reload();
+    struct Case {
+        int lane, scancode;
+        bool ok;
+        const char* says;
+    };
+    for (const Case& c : {Case{0, 9, false, "F already plays lane 2"}, Case{2, 41, false, "Escape is kept for the menus"},
+                          Case{2, 68, false, "F11 is kept"}, Case{2, 60, false, "F3 is kept"}, Case{4, 20, false, "no lane 5"},
+                          Case{0, 7, true, "D plays lane 1"}, Case{0, 4, true, "A plays lane 1"}, Case{1, 7, true, "D plays lane 2"}}) {
+        SCOPED_TRACE(c.says);
+        InputBindings::Result r = InputBindings::SetLaneKey(c.lane, c.scancode);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(InputBindings::laneKeys(), (std::array<int, 4>{4, 7, 13, 14}));
+    EXPECT_EQ(InputBindings::LaneOfKey(7), 1);
+    EXPECT_EQ(InputBindings::LaneOfKey(9), -1);
+    // The pad: the menu buttons (A, B, Start, the D-pad) never play a lane.
+    for (int menu : {0, 1, 6, 11, 14}) EXPECT_FALSE(InputBindings::SetPadButton(0, menu).ok) << menu;
+    EXPECT_TRUE(InputBindings::SetPadButton(0, 7).ok);
+    Preferences::Reload();
+    EXPECT_EQ(InputBindings::padButtons(), (std::array<int, 4>{7, 2, 3, 10})) << "stored at once";
+    EXPECT_EQ(InputBindings::laneKeys(), (std::array<int, 4>{4, 7, 13, 14}));
 }

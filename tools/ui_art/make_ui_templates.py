@@ -194,6 +194,7 @@ def main_ui():
             obj("GoldIcon", at(220, 0, 44, 44), [image("icon_coin")]),
             obj("GoldTxt", at(282, 0, 76, 50), [text("0", 32, ML, GOLD)])]),
         button_obj("TimingBtn", 250, -170, 170, 40, "btn_blue", "TIMING", size=22, anchor=(0.5, 1)),
+        button_obj("SettingsBtn", 130, -170, 56, 40, "btn_blue", "\u2699", size=28, anchor=(0.5, 1)),
         obj("BottomBand", at(0, 0, 720, 24, (0.5, 0), (0.5, 0)), [image(color="#0E2A4FFF", raycast=True)]),
     ])
     songs = obj("SongRoot", at(0, 0, 720, 1080, (0.5, 1), (0.5, 1)), [
@@ -206,7 +207,7 @@ def main_ui():
         header,
         obj("Mask", stretch(), [canvas(30, True), image(color="#00000066", raycast=True)], active=False),
         obj("Preview", at(0, 0, 10, 10), [comp("AudioSource", loop=True, volume=0.6)]),
-    ], timingBtn="Header/TimingBtn", starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", goldTxt="Header/Panel/GoldTxt", mask="Mask", songRoot="ListView/SongRoot",
+    ], timingBtn="Header/TimingBtn", settingsBtn="Header/SettingsBtn", starTxt="Header/Panel/StarTxt", crownTxt="Header/Panel/CrownTxt", goldTxt="Header/Panel/GoldTxt", mask="Mask", songRoot="ListView/SongRoot",
         listEnd="ListView/SongRoot/ListEnd", audioCom="Preview", focusOffset=-200)
 
 
@@ -458,6 +459,50 @@ def calibration_ui():
         flashBar="Panel/FlashBar", clickSource="Click", flashSeconds=0.1)
 
 
+def settings_ui():
+    # Rows from the top of the panel: the two volumes with a bar, the two offsets, the timing check, the
+    # lane keys and pad buttons (press one, then the new key or button), three switches, the message line.
+    def stepper(name, y, label, with_bar):
+        parts = [obj("Label", at(-200, 0, 240, 60), [text(label, 28, ML)]),
+                 button_obj("Minus", -20, 0, 64, 60, "btn_blue", "\u2212", size=34),
+                 button_obj("Plus", 270, 0, 64, 60, "btn_blue", "+", size=34)]
+        if with_bar:
+            parts.append(bar("Bar", 125, 0, 190, 40, "bar_bg", "bar_fill"))
+        parts.append(obj("Value", at(125, 0, 190, 40), [text("", 24)]))
+        return obj(name, at(0, y, 640, 66), [], parts)
+
+    def binding_row(name, y, labels):
+        return obj(name, at(0, y, 640, 76), [], [
+            button_obj("Lane%d" % i, -225 + 150 * i, 0, 136, 70, "btn_blue", label, size=28)
+            for i, label in enumerate(labels)])
+
+    def switch(name, y, label):
+        return obj(name, at(0, y, 640, 64), [], [
+            obj("Label", at(-120, 0, 400, 60), [text(label, 28, ML)]),
+            button_obj("Toggle", 240, 0, 150, 60, "btn_wide_grey", "OFF", size=26),
+            obj("Lamp", at(145, 0, 16, 16), [image(color=GOLD)], active=False)])
+
+    panel = obj("Panel", at(0, 0, 680, 1200), [image("panel_dialog")], [
+        obj("Title", at(0, 545, 600, 64), [text("Settings", 46)]),
+        stepper("Music", 455, "Music", True),
+        stepper("Effects", 380, "Effects", True),
+        stepper("AudioOffset", 305, "Audio offset", False),
+        stepper("VisualOffset", 230, "Visual offset", False),
+        button_obj("TimingBtn", 0, 150, 420, 64, "btn_wide_blue", "CHECK TIMING", size=28),
+        obj("KeysLabel", at(-90, 80, 460, 44), [text("Lane keys", 28, ML, SOFT)]),
+        binding_row("Keys", 25, ["D", "F", "J", "K"]),
+        obj("PadLabel", at(-90, -45, 460, 44), [text("Gamepad buttons", 28, ML, SOFT)]),
+        binding_row("Pad", -100, ["LB", "X", "Y", "RB"]),
+        switch("Fullscreen", -185, "Fullscreen"),
+        switch("ColourBlind", -260, "Colour-blind-safe look"),
+        switch("Fps", -335, "Frame-rate counter"),
+        obj("StatusTxt", at(0, -415, 620, 70), [text("", 24, MC, SOFT)]),
+        button_obj("CloseBtn", 0, -510, 300, 80, "btn_wide_grey", "CLOSE", size=30)])
+    return window("SettingsUI", "SettingsUI", 55, [dim(color="#000000D0"), panel], key_close=True,
+                  statusTxt="Panel/StatusTxt", closeBtn="Panel/CloseBtn", timingBtn="Panel/TimingBtn",
+                  volumeStep=0.1, offsetStepMs=5)
+
+
 def pause_ui():
     # No shade that takes the pointer: the glowing head tile below the card must stay pressable.
     return window("PauseUI", "PauseUI", 90, [
@@ -525,6 +570,7 @@ def main():
                         ("BattleLoading", battle_loading), ("BattleStartUI", battle_start_ui),
                         ("BattleUI", battle_ui), ("BattleScoreUI", battle_score_ui),
                         ("BattleReliveUI", battle_relive_ui), ("PauseUI", pause_ui), ("CalibrationUI", calibration_ui),
+                        ("SettingsUI", settings_ui),
                         ("ADLoadingUI", ad_loading_ui),
                         ("BattleEndUI", battle_end_ui)):
         save(name, build())

@@ -11,6 +11,7 @@ struct SystemState {
     std::vector<std::weak_ptr<Voice>> voices;
     std::atomic<bool> pause{false};
     std::atomic<float> volume{1};
+    std::atomic<float> busVolumes[2] = {1.0f, 1.0f};
     double (*reader)(const Voice&) = nullptr;
     // The published snapshot, the one the sound thread holds (or null), and replaced ones waiting
     // until the sound thread is done with them.
@@ -142,6 +143,14 @@ bool AudioSystem::pause() { return S().pause; }
 void AudioSystem::SetPause(bool p) { S().pause = p; }
 float AudioSystem::volume() { return S().volume; }
 void AudioSystem::SetVolume(float v) { S().volume = std::clamp(v, 0.0f, 1.0f); }
+float AudioSystem::busVolume(AudioBus bus) {
+    const int b = static_cast<int>(bus);
+    return b >= 0 && b < 2 ? S().busVolumes[b].load() : 1.0f;
+}
+void AudioSystem::SetBusVolume(AudioBus bus, float v) {
+    const int b = static_cast<int>(bus);
+    if (b >= 0 && b < 2) S().busVolumes[b] = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
 void AudioSystem::SetPositionReader(double (*reader)(const Voice&)) { S().reader = reader; }
 double AudioSystem::ReadPosition(const Voice& v) { return S().reader ? S().reader(v) : v.position.load(); }
 
@@ -223,6 +232,7 @@ void AudioSource::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {
     if (s.contains("pitch")) SetPitch(s["pitch"].get<float>());
     if (s.contains("loop")) SetLoop(s["loop"].get<bool>());
     if (s.contains("playOnAwake")) playOnAwake = s["playOnAwake"].get<bool>();
+    if (s.contains("bus")) SetBus(s["bus"] == "music" ? AudioBus::Music : AudioBus::Effects);
 }
 
 }  // namespace engine

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+// Which of the player's two volume settings a voice follows: the songs (battle music, previews) or
+// everything else (effects, clicks, interface sounds).
+enum class AudioBus : int { Effects = 0, Music = 1 };
+
 struct Voice {
     // Read by the mixer thread while the game may swap it, hence atomic.
     std::atomic<std::shared_ptr<AudioClip>> clip;
@@ -23,6 +27,7 @@ struct Voice {
     std::atomic<float> pitch{1};
     std::atomic<bool> loop{false};
     std::atomic<bool> mute{false};
+    std::atomic<int> bus{static_cast<int>(AudioBus::Effects)};
     // Real backends interpolate the published position to the moment of the frame.
     std::atomic<double> publishedAt{0};
 };
@@ -69,6 +74,9 @@ public:
     static void SetPause(bool p);
     static float volume();
     static void SetVolume(float v);
+    // The player's music and effects volumes (0..1), applied by the mixer to every voice of the bus.
+    static float busVolume(AudioBus bus);
+    static void SetBusVolume(AudioBus bus, float v);
     // Real-time backends install a function that gives a voice's current position (interpolated);
     // without one the voice's stored position is used.
     static void SetPositionReader(double (*reader)(const Voice&));
@@ -99,6 +107,8 @@ public:
     void SetLoop(bool l) { voice_->loop = l; }
     bool mute() const { return voice_->mute; }
     void SetMute(bool m) { voice_->mute = m; }
+    AudioBus bus() const { return static_cast<AudioBus>(voice_->bus.load()); }
+    void SetBus(AudioBus b) { voice_->bus = static_cast<int>(b); }
     bool playOnAwake = false;
 
     void Play();

@@ -127,7 +127,7 @@ void Mixer::MixVoice(Voice& v, const AudioClip* clip, float* out, int frames, do
     }
     const double len = static_cast<double>(length);
     const double step = std::max(0.0f, v.pitch.load()) * static_cast<double>(clip->frequency) / sampleRate_;
-    const float volume = v.mute ? 0.0f : v.volume.load();
+    const float volume = v.mute ? 0.0f : v.volume.load() * AudioSystem::busVolume(static_cast<AudioBus>(v.bus.load()));
     const bool loop = v.loop;
     const int inCh = clip->channels;
     const float* data = clip->data.data();

@@ -63,6 +63,8 @@ public:
     float maximumDeltaTime = 1.0f / 3.0f;
     bool focused = true, paused = false;
     float laneKeyLine = 0.2f;
+    // While set (a window that listens for a new lane key), lane keys and buttons press no lanes.
+    bool laneInputSuspended = false;
 
     // --- internals used by the core classes ---
     Scene* activeScene() const { return active_; }

@@ -31,6 +31,11 @@ Vector2 Input::mousePosition() { return S().mousePosition; }
 bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().mouseButtons[b]; }
 bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[b]; }
 bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
+const std::vector<int>& Input::scancodesDown() { return S().scancodesDown; }
+const std::vector<int>& Input::padButtonsDown() { return S().padButtonsDown; }
+void Input::SetLaneInputSuspended(bool on) {
+    if (Engine* e = Engine::Current()) e->laneInputSuspended = on;
+}
 void Input::SetLaneKeyLine(float y) { Engine::Current()->laneKeyLine = y; }
 float Input::laneKeyLine() { return Engine::Current()->laneKeyLine; }
 void Input::PushDroppedFile(std::string path) { Dropped().push_back(std::move(path)); }

@@ -51,6 +51,10 @@ struct InputState {
     bool mouseButtons[3] = {};
     bool mouseDown[3] = {};
     bool mouseUp[3] = {};
+    // Every key (by scancode, its place on the keyboard) and gamepad button (SDL game controller
+    // button number) that went down this frame, in order: what a window waiting for a new binding reads.
+    std::vector<int> scancodesDown;
+    std::vector<int> padButtonsDown;
 
     // A key or mouse button going down or up this frame; edges are counted only on a real change.
     void ApplyKey(KeyCode key, bool down) {
@@ -71,6 +75,8 @@ struct InputState {
         for (auto& k : keysUp) k = false;
         for (auto& m : mouseDown) m = false;
         for (auto& m : mouseUp) m = false;
+        scancodesDown.clear();
+        padButtonsDown.clear();
     }
 };
 
@@ -90,11 +96,15 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
+    static const std::vector<int>& scancodesDown();
+    static const std::vector<int>& padButtonsDown();
 
     // Where desktop players' lane keys press: the battle tells the input the judge line's height
-    // (normalised 0..1 from the bottom). Keyboard backends turn D, F, J, K into touches there.
+    // (normalised 0..1 from the bottom). Keyboard backends turn the lane keys (InputBindings) into touches there.
     static void SetLaneKeyLine(float normalizedY);
     static float laneKeyLine();
+    // Lane keys and pad buttons press no lanes while suspended (a binding is being chosen).
+    static void SetLaneInputSuspended(bool on);
 
     // Files the player dropped onto the window, oldest first, until someone takes them.
     static void PushDroppedFile(std::string path);

@@ -1,5 +1,7 @@
 #include "engine/system/Device.h"
 
+#include <utility>
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -89,6 +91,11 @@ int Screen::sleepTimeout() { return g_sleepTimeout; }
 void Screen::SetSleepTimeout(int value) { g_sleepTimeout = value; }
 void Screen::SetResolution(int, int, bool fullscreen) { g_fullscreen = fullscreen; }
 bool Screen::fullScreen() { return g_fullscreen; }
+namespace {
+int g_fullscreenRequest = -1;
+}
+void Screen::RequestFullscreen(bool on) { g_fullscreenRequest = on ? 1 : 0; }
+int Screen::TakeFullscreenRequest() { return std::exchange(g_fullscreenRequest, -1); }
 
 const char* const QualitySettings::names[] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
 int QualitySettings::levelCount() { return 6; }

@@ -34,6 +34,9 @@ public:
     static void SetSleepTimeout(int value);
     static void SetResolution(int width, int height, bool fullscreen);
     static bool fullScreen();
+    // Asks the window for fullscreen or not; a windowed backend takes the request at its next frame.
+    static void RequestFullscreen(bool on);
+    static int TakeFullscreenRequest();  // -1: none, else 0/1
 };
 
 // Quality levels, lowest first.

@@ -29,8 +29,19 @@ nlohmann::json& Prefs() {
             std::stringstream ss;
             ss << in.rdbuf();
             auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-            if (parsed.is_object()) g_prefs = std::move(parsed);
-            else Log::Warning("Preferences file is damaged and was ignored: " + FilePath());
+            if (parsed.is_object()) {
+                g_prefs = std::move(parsed);
+            } else {
+                in.close();
+                // Kept beside the file rather than overwritten by the next save: the player (or a
+                // bug report) can still look at what was there. A newer damaged copy replaces an older.
+                const std::string aside = FilePath() + ".damaged";
+                std::error_code ec;
+                std::filesystem::rename(FilePath(), aside, ec);
+                Log::Warning("Preferences file is damaged and was ignored: " + FilePath() +
+                             (ec ? " (it could not be moved aside: " + ec.message() + ")" : "; kept as " + aside) +
+                             "; the defaults apply");
+            }
         }
     }
     return *g_prefs;

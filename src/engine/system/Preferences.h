@@ -4,7 +4,8 @@
 namespace engine {
 
 // Small stored settings (the quality level, switches), kept as JSON in the persistent folder in
-// "preferences.json". Written on Save() and when the game quits; a damaged file is logged and ignored.
+// "preferences.json". Written on Save() and when the game quits. A damaged file is logged, renamed to
+// "preferences.json.damaged" beside it, and the defaults apply.
 class Preferences {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);

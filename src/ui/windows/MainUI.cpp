@@ -21,6 +21,10 @@ void MainUI::Awake() {
         b->onClick.AddListener([] {
             if (UIMgr* ui = UIMgr::singleton()) ui->Open("CalibrationUI");
         });
+    if (auto* b = settingsBtn.get())
+        b->onClick.AddListener([] {
+            if (UIMgr* ui = UIMgr::singleton()) ui->Open("SettingsUI");
+        });
 }
 
 void MainUI::OnOpen(const UIParam& parameter) {
@@ -101,6 +105,7 @@ void MainUI::PlayPreview() {
         auto clip = UiServices::Get().LoadClip(path);
         engine::AudioSource* audio = source.get();
         if (!audio || !clip) return;
+        audio->SetBus(engine::AudioBus::Music);
         audio->SetClip(clip);
         audio->Play();
     };
@@ -136,6 +141,7 @@ void MainUI::LoadSettings(const nlohmann::json& s, const engine::ObjectResolver&
     refs::Read(s, "listEnd", r, listEnd);
     refs::Read(s, "audioCom", r, audioCom);
     refs::Read(s, "timingBtn", r, timingBtn);
+    refs::Read(s, "settingsBtn", r, settingsBtn);
     settings::Read(s, "focusOffset", focusOffset);
 }
 

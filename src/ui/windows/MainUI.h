@@ -28,6 +28,8 @@ public:
     engine::Ref<engine::AudioSource> audioCom;
     // The header's TIMING button: opens the timing check (CalibrationUI).
     engine::Ref<engine::Button> timingBtn;
+    // The header's gear: opens the settings window (SettingsUI).
+    engine::Ref<engine::Button> settingsBtn;
     float focusOffset = 0;
 
     void OnOpen(const UIParam& parameter) override;

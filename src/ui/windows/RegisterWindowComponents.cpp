@@ -16,6 +16,7 @@
 #include "ui/windows/MedalUISetter.h"
 #include "ui/windows/NewSongUI.h"
 #include "ui/windows/CalibrationUI.h"
+#include "ui/windows/SettingsUI.h"
 #include "ui/windows/PauseUI.h"
 #include "ui/windows/ResLoadingUI.h"
 #include "ui/windows/SongUI.h"
@@ -48,6 +49,7 @@ void RegisterWindowComponents() {
     ComponentRegistry::Register<BattleScoreUI>("BattleScoreUI");
     ComponentRegistry::Register<PauseUI>("PauseUI");
     ComponentRegistry::Register<CalibrationUI>("CalibrationUI");
+    ComponentRegistry::Register<SettingsUI>("SettingsUI");
     ComponentRegistry::Register<BattleReliveUI>("BattleReliveUI");
     ComponentRegistry::Register<BattleEndUI>("BattleEndUI");
     // Parts of windows.

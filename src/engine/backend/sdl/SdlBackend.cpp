@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/Device.h"
+#include "engine/system/PlayerSettings.h"
 
 namespace engine {
 
@@ -63,6 +64,8 @@ void SdlBackend::SetClock(std::unique_ptr<SdlClock> clock) {
 
 SdlBackend::~SdlBackend() {
     audio_.Close();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -93,6 +96,10 @@ bool SdlBackend::Open() {
         return false;
     }
     sdlStarted_ = true;
+    // Gamepads are a comfort, not a need: without the subsystem the game still plays by keys and touch.
+    // Pads already plugged in arrive as CONTROLLERDEVICEADDED events like later ones.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Gamepads are not available: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string(driver) == "offscreen") options_.software = true;
 
@@ -106,6 +113,7 @@ bool SdlBackend::Open() {
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
     fullscreen_ = options_.fullscreen;
+    Screen::TakeFullscreenRequest();  // one asked for before this window existed is answered by its flags
     // Frames go out with the display's refresh where it offers vertical sync (the battle follows the
     // music, not the frame count, so any refresh from 30 to 240 Hz plays the same); elsewhere our own
     // pacing holds the target frame rate.
@@ -183,6 +191,7 @@ void SdlBackend::DrainEvents() {
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateViewport();
         NoteWindowEvent(e);
+        NotePadEvent(e, t);
         input_.Handle(e, t);
     }
 }
@@ -207,7 +216,36 @@ void SdlBackend::PollInput(InputState& input, Engine& engine) {
     // Every audio position this frame reads is the one heard at that same moment.
     if (audio_.isOpen() && dynamic_cast<SteadySdlClock*>(clock_.get())) Mixer::SetFrameClock(now);
     input_.Flush(input, &engine);
-    if (input_.TakeFullscreenToggle()) SetFullscreen(!fullscreen_);
+    // F11 changes the stored setting too, so the settings window and the next start agree with it.
+    if (input_.TakeFullscreenToggle()) PlayerSettings::SetFullscreen(!fullscreen_);
+    if (int want = Screen::TakeFullscreenRequest(); want >= 0 && (want == 1) != fullscreen_) SetFullscreen(want == 1);
+}
+
+void SdlBackend::NotePadEvent(const SDL_Event& e, double time) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        // `which` is the device index here; later events name the pad by its joystick instance id.
+        SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+        if (!pad) {
+            Log::Warning(std::string("A gamepad could not be opened: ") + SDL_GetError());
+            return;
+        }
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // SDL counts opens: the pad stays open once
+            return;
+        }
+        pads_[id] = pad;
+        const char* name = SDL_GameControllerName(pad);
+        Log::Info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+    } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        auto it = pads_.find(e.cdevice.which);
+        if (it == pads_.end()) return;
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        // A lane held on the pad that went away would stay pressed for ever.
+        input_.ReleasePadLanes(time);
+        Log::Info("Gamepad disconnected");
+    }
 }
 
 void SdlBackend::SetFullscreen(bool on) {

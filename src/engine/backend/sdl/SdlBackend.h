@@ -4,7 +4,7 @@
 // sync where the renderer grants it and paced to the target frame rate otherwise, the DrawList drawn by SdlRenderer, the audio device with
 // the engine's mixer, and input through SdlInputTranslator.
 //
-// Implements: input (mouse, touch, keys, window events), time (real clock, pacing), audio (SDL device,
+// Implements: input (mouse, touch, keys, gamepads, window events), time (real clock, pacing), audio (SDL device,
 // or the virtual device when none opens), present (SdlRenderer, screenshots), screen size and dpi.
 //
 // Time: one monotonic clock (SdlClock) gives RealTime(), the frame step, the pacing and the moment of
@@ -13,6 +13,7 @@
 // instead of at the next frame. Tests give the backend their own clock to make all of this exact.
 #include <SDL.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,7 @@ public:
     bool SaveScreenshot(const std::string& path);
     void SetFullscreen(bool on);
     SdlInputTranslator& input() { return input_; }
+    int padCount() const { return static_cast<int>(pads_.size()); }
     // Replaces the clock (tests); RealTime() starts again from 0.
     void SetClock(std::unique_ptr<SdlClock> clock);
     // Reads SDL events, stamping each with the clock, until RealTime() reaches `due`.
@@ -98,6 +100,8 @@ private:
     void DrainEvents();
     // What the window's own events mean for drawing: uncovered, resized, hidden, shown; F3.
     void NoteWindowEvent(const SDL_Event& e);
+    // Gamepads plugged in or pulled out (SDL's game controller interface, hot-plugged).
+    void NotePadEvent(const SDL_Event& e, double time);
     // The frame-time graph over the game (F3).
     void DrawOverlay(const Engine& engine);
 
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     SdlAudioDevice audio_;
     SdlInputTranslator input_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
     SDL_Rect viewport_{0, 0, 720, 1280};
     float dpi_ = 96;
     bool fullscreen_ = false;

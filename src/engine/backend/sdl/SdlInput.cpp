@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputBindings.h"
 
 namespace engine {
 
@@ -105,10 +106,14 @@ void SdlInputTranslator::Up(int id, double time, bool cancel) {
     Record(id, f.position, cancel ? TouchPhase::Canceled : TouchPhase::Ended, time);
 }
 
-void SdlInputTranslator::LaneKey(int lane, bool down, double time) {
-    if (lane < 0 || lane >= LANE_COUNT || laneDown_[lane] == down) return;
-    laneDown_[lane] = down;
-    pendingLanes_.push_back({lane, down, time});
+void SdlInputTranslator::LaneKey(int lane, bool down, double time, LaneSource source) {
+    if (lane < 0 || lane >= LANE_COUNT || laneDown_[source][lane] == down) return;
+    laneDown_[source][lane] = down;
+    pendingLanes_.push_back({lane, down, time, source});
+}
+
+void SdlInputTranslator::ReleasePadLanes(double time) {
+    for (int lane = 0; lane < LANE_COUNT; ++lane) LaneKey(lane, false, time, PAD);
 }
 
 void SdlInputTranslator::CancelAll(double time) {
@@ -116,7 +121,8 @@ void SdlInputTranslator::CancelAll(double time) {
     // A lane key pressed but not yet shown never becomes a touch.
     pendingLanes_.clear();
     sdlFingers_.clear();
-    for (int lane = 0; lane < LANE_COUNT; ++lane) laneDown_[lane] = false;
+    for (auto& source : laneDown_)
+        for (bool& d : source) d = false;
     for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k) keys_.push_back({static_cast<KeyCode>(k), false});
     for (int b = 0; b < 3; ++b) buttons_.push_back({b, false});
 }
@@ -172,14 +178,36 @@ void SdlInputTranslator::Handle(const SDL_Event& e, double time) {
             if (down && e.key.repeat) break;
             KeyCode k = KeyFromSdl(e.key.keysym.sym);
             if (k == KeyCode::F11 && down) fullscreenToggle_ = true;
-            if (k != KeyCode::None) keys_.push_back({k, down});
-            switch (k) {
-                case KeyCode::D: LaneKey(0, down, time); break;
-                case KeyCode::F: LaneKey(1, down, time); break;
-                case KeyCode::J: LaneKey(2, down, time); break;
-                case KeyCode::K: LaneKey(3, down, time); break;
+            if (down) scancodes_.push_back(static_cast<int>(e.key.keysym.scancode));
+            // A lane key is taken by where it sits on the keyboard, whatever the layout prints on it,
+            // and is only the lane: it does not also move the menus' focus or press Return.
+            const int lane = InputBindings::LaneOfKey(static_cast<int>(e.key.keysym.scancode));
+            if (lane >= 0) LaneKey(lane, down, time, KEY);
+            else if (k != KeyCode::None) keys_.push_back({k, down});
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            const int button = e.cbutton.button;
+            if (down) padButtons_.push_back(button);
+            const int lane = InputBindings::LaneOfPadButton(button);
+            if (lane >= 0) {
+                LaneKey(lane, down, time, PAD);
+                break;
+            }
+            KeyCode k = KeyCode::None;
+            switch (button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: k = KeyCode::UpArrow; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = KeyCode::DownArrow; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = KeyCode::LeftArrow; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = KeyCode::RightArrow; break;
+                case SDL_CONTROLLER_BUTTON_A: k = KeyCode::Return; break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_START: k = KeyCode::Escape; break;
                 default: break;
             }
+            if (k != KeyCode::None) keys_.push_back({k, down});
             break;
         }
         case SDL_DROPFILE:
@@ -232,8 +260,10 @@ bool SdlInputTranslator::TakeFullscreenToggle() {
 void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
     // Lane keys press at the judge line, in the lane's centre.
     float lineY = engine ? engine->laneKeyLine : 0.2f;
+    const bool suspended = engine && engine->laneInputSuspended;
     for (const LaneChange& c : pendingLanes_) {
-        int id = LANE_KEY_TOUCH_ID + c.lane;
+        int id = (c.source == PAD ? PAD_LANE_TOUCH_ID : LANE_KEY_TOUCH_ID) + c.lane;
+        if (c.down && suspended) continue;  // the press chooses a binding, it plays nothing
         if (c.down) {
             Vector2 p{(static_cast<float>(c.lane) + 0.5f) / LANE_COUNT * static_cast<float>(viewport_.w),
                       lineY * static_cast<float>(viewport_.h)};
@@ -289,6 +319,10 @@ void SdlInputTranslator::Flush(InputState& input, Engine* engine) {
 
     for (auto [key, down] : keys_) input.ApplyKey(key, down);
     keys_.clear();
+    input.scancodesDown.swap(scancodes_);
+    scancodes_.clear();
+    input.padButtonsDown.swap(padButtons_);
+    padButtons_.clear();
     input.mousePosition = mouse_;
     for (auto [b, down] : buttons_) input.ApplyMouseButton(b, down);
     buttons_.clear();

@@ -2,8 +2,10 @@
 // Turns SDL events into the frame's input. Fingers: the left mouse button is finger 0; SDL touch fingers
 // get the smallest free id from 1 (stable while the finger is down), so real touches stay below the
 // battle's automatic touch ids (100 and up); mouse events that SDL makes from touches are dropped so a
-// touch never counts twice. The lane keys D, F, J, K press lanes 0 to 3 at the judge line (ids 90 to
-// 93). Positions are viewport pixels, origin bottom left; a finger that goes down in the letterbox
+// touch never counts twice. The lane keys (InputBindings, by scancode: D, F, J, K unless rebound) press
+// lanes 0 to 3 at the judge line (ids 90 to 93), the lane buttons of a gamepad likewise (ids 94 to 97,
+// so a key and a button on the same lane are two fingers). The other pad buttons stand for keys: the
+// D-pad for the arrows, A for Return, B and Start for Escape. Positions are viewport pixels, origin bottom left; a finger that goes down in the letterbox
 // is ignored. Escape is the back key (KeyCode::Escape), F11 asks for fullscreen, focus becomes application
 // focus; losing focus or minimising is the application pause (until the window is shown and focused
 // again); closing the window asks the game to quit.
@@ -27,6 +29,7 @@ public:
     static constexpr int MOUSE_TOUCH_ID = 0;
     static constexpr int FIRST_FINGER_TOUCH_ID = 1;
     static constexpr int LANE_KEY_TOUCH_ID = 90;  // lanes 0..3 use 90..93
+    static constexpr int PAD_LANE_TOUCH_ID = 94;  // a gamepad's lanes 0..3 use 94..97
     static constexpr int LANE_COUNT = 4;
 
     // The viewport inside the output, in output pixels (SDL's top-left origin), and the output's size
@@ -38,6 +41,9 @@ public:
     // Writes the touches, keys and mouse collected since the last Flush and raises application events
     // on `engine` (may be null: events are then only counted).
     void Flush(InputState& input, Engine* engine);
+
+    // A gamepad went away: the lanes its buttons held are let go.
+    void ReleasePadLanes(double time);
 
     bool TakeFullscreenToggle();
     bool quitRequested() const { return quit_; }
@@ -52,10 +58,12 @@ private:
         // When it began, last moved and ended: the frame's touch shows the time of the phase it shows.
         double beganAt = 0, movedAt = 0, endedAt = 0, againAt = 0;
     };
+    enum LaneSource { KEY = 0, PAD = 1 };
     struct LaneChange {
         int lane;
         bool down;
         double time;
+        LaneSource source;
     };
     Vector2 FromWindowPoint(float x, float y) const;  // window points -> viewport pixels
     Vector2 FromNormalized(float x, float y) const;   // 0..1 of the window -> viewport pixels
@@ -65,7 +73,7 @@ private:
     void Up(int id, double time, bool cancel = false);
     void Record(int id, Vector2 p, TouchPhase phase, double time);
     int FreeFingerId() const;
-    void LaneKey(int lane, bool down, double time);
+    void LaneKey(int lane, bool down, double time, LaneSource source = KEY);
     void CancelAll(double time);
 
     SDL_Rect viewport_{0, 0, 720, 1280};
@@ -83,7 +91,8 @@ private:
     bool minimized_ = false, unfocused_ = false;
     bool fullscreenToggle_ = false;
     bool quit_ = false;
-    bool laneDown_[LANE_COUNT] = {};
+    bool laneDown_[2][LANE_COUNT] = {};
+    std::vector<int> scancodes_, padButtons_;  // went down since the last Flush
 };
 
 // SDL key to the game's key code (None when the game has no name for it).
