@@ -117,7 +117,7 @@ std::string HelpText() {
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes (by their place on the keyboard, whatever the layout prints;
 rebind them in the settings window, the gear in the song list's header), Escape goes back, F11
-toggles fullscreen, the arrows and Return move through and press the buttons.
+toggles fullscreen, F3 shows the frame times, the arrows and Return move through and press the buttons.
 Gamepad: LB X Y RB press the lanes (rebindable), the D-pad and A move and press, B or Start go back.
 Settings are kept in preferences.json in the data folder (see --data-dir).
 
