@@ -477,13 +477,17 @@ TEST_F(SettingsFlowTest, AHotPluggedGamepadMovesThroughTheMenusAndPlaysLanes) {
     auto* list = Part("MainUI", "ListView/SongRoot")->rectTransform();
     for (int i = 0; i < 20 && list->anchoredPosition.y <= 0; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     EXPECT_GT(list->anchoredPosition.y, 0) << "the focus leaving the screen scrolls the list";
-    engine::GameObject* playSongOne = nullptr;
+    engine::GameObject *playSongOne = nullptr, *cardOne = nullptr;
     for (SongUI* s : engine::FindObjectsOfType<SongUI>())
-        if (s->musicRes && s->musicRes->id == 1 && s->startBtn) playSongOne = s->startBtn->gameObject();
+        if (s->musicRes && s->musicRes->id == 1 && s->startBtn) {
+            playSongOne = s->startBtn->gameObject();
+            cardOne = s->gameObject();
+        }
     ASSERT_NE(playSongOne, nullptr);
-    for (int i = 0; i < 30 && !(nav->focused() && nav->focused()->gameObject() == playSongOne); ++i)
-        pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
-    ASSERT_TRUE(nav->focused() && nav->focused()->gameObject() == playSongOne) << "the focus comes back up to song 1";
+    auto on = [&](engine::GameObject* go) { return nav->focused() && nav->focused()->gameObject() == go; };
+    for (int i = 0; i < 30 && !on(playSongOne) && !on(cardOne); ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    if (on(cardOne)) pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    ASSERT_TRUE(on(playSongOne)) << "the focus comes back up to song 1's PLAY";
     pad(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "BattleScene" && State() == BattleState::Prepare; }, 60 * 60))
         << "A on PLAY starts the song";
