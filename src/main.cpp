@@ -47,6 +47,7 @@ int RunSubcommand(const game::CommandLine& cl) {
     if (cl.subcommand == "import") return game::RunImportCommand(cl.subArgs, std::cout, std::cerr);
 #endif
     if (cl.subcommand == "play") return game::RunPlayCommand(cl.subArgs, std::cout, std::cerr);
+    if (cl.subcommand == "replay") return game::RunReplayCommand(cl.subArgs, std::cout, std::cerr);
 #ifdef TILES_HAVE_TABLE_CHECK
     if (cl.subcommand == "table-check") return game::RunTableCheck(cl.subArgs, std::cout, std::cerr);
 #endif

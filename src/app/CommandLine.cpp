@@ -39,7 +39,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (i == 0 && (a == "chart" || a == "table-check" || a == "import" || a == "play")) {
+        if (i == 0 && (a == "chart" || a == "table-check" || a == "import" || a == "play" || a == "replay")) {
             cl.subcommand = a;
             cl.subArgs.assign(args.begin() + 1, args.end());
             return cl;
@@ -113,6 +113,8 @@ std::string HelpText() {
                   [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]
                   [--window [--window-size WxH]] [--stats]
                   [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]
+                  [--keep-replay FILE]
+       tiles replay FILE [--json]
 
 A four-lane rhythm game. Tap the tiles as they reach the judge line; hold long ones.
 Keys: D F J K press the four lanes (by their place on the keyboard, whatever the layout prints;
@@ -168,6 +170,12 @@ Subcommands:
                its speed, from its beginning or (--from 1/3, 2/3) from the tile nearest that point,
                which the music starts at too; wrong touches and misses are counted and the run goes
                on; nothing is stored (--loops and --revive do not apply; "practice" in the line).
+               Like every battle it writes a replay (in its throw-away data folder): --keep-replay
+               FILE keeps a copy.
+  replay       re-simulate a replay headless (every battle writes one to replays/ in the data folder;
+               the 50 newest and each song's best are kept) and print its result; --json prints the
+               JSON line `tiles play` printed for that battle. A damaged or edited replay, or one whose
+               song now gives another chart, is refused with one line and exit 1.
 )";
 }
 

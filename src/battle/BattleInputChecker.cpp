@@ -23,6 +23,7 @@ void BattleInputChecker::Update() {
     };
     // Presses and releases in the order they happened.
     for (const engine::TouchEvent& e : events) {
+        if (tap) tap(e, width, height);
         switch (e.phase) {
             case engine::TouchPhase::Began: post(e.fingerId, TouchType::Down, e.position, e.time); break;
             case engine::TouchPhase::Ended:

@@ -6,6 +6,10 @@
 // stood at its own moment; holds are reported at the frame.
 #include <functional>
 
+namespace engine {
+struct TouchEvent;
+}
+
 namespace game {
 
 class BattleCmdManager;
@@ -18,11 +22,15 @@ public:
     // placed wherever the head line stands when their commands run.
     void SetTouchClock(std::function<double(double time)> headLineAt) { touchClock = std::move(headLineAt); }
 
+    // Hears every change the battle takes (a press, a move, a release), in order, before it is posted.
+    void SetTap(std::function<void(const engine::TouchEvent&, int width, int height)> tap) { this->tap = std::move(tap); }
+
     void Update();
 
 private:
     BattleCmdManager& cmd;
     std::function<double(double)> touchClock;
+    std::function<void(const engine::TouchEvent&, int, int)> tap;
 };
 
 }  // namespace game

@@ -81,6 +81,11 @@ void BattleMainController::Create() {
     effectManager = services->CreateEffectManager();
     inputChecker = std::make_unique<BattleInputChecker>(*cmdManager);
     inputChecker->SetTouchClock([this](double time) { return JudgeHeadLineAt(time); });
+    inputChecker->SetTap([this](const engine::TouchEvent& e, int width, int height) { RecordTouch(e, width, height); });
+    replayLog.touches.clear();
+    replayLog.revives.clear();
+    replayLog.passSpeeds.clear();
+    replayLog.chartHash.clear();
     audioManager = std::make_unique<BattleAudioManager>();
     runController = std::make_unique<BattleRunController>(displayLength, *cmdManager, *this);
     bgManager = services->CreateBgManager("Default");
@@ -117,6 +122,7 @@ void BattleMainController::Update() {
     try {
         StateBehaviour(StateStep());
         cmdManager->Update();
+        NoteClock();
     } catch (const std::exception& e) {
         // Data the battle cannot play (an empty chart, a phase without tiles): say why and stand
         // still rather than take the game down.
@@ -241,6 +247,7 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
     switch (newState) {
         case BattleState::Start:
             if (oldState == BattleState::Prepare || oldState == BattleState::EndToStart) {
+                replayLog.passSpeeds.push_back(static_cast<double>(playSpeed));
                 startToPlayBeatDiv = displayLength - judgeLineOffset;
                 playMode->OnStart();
             }
@@ -284,6 +291,7 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
             break;
         case BattleState::Relive:
             reliveCounter += 1;
+            replayLog.revives.push_back({loopCount + 1, PassMicroseconds(PassSample()), true});
             DataMonitorCenter::Instance().Set("BattleRelive", reliveCounter);
             reliveSlowDownClock = reliveSlowDownDuration;
             playMode->OnRelive(reliveCounter);
@@ -296,6 +304,9 @@ void BattleMainController::OnEnter(BattleState newState, BattleState oldState) {
         case BattleState::End:
             // A pass is finished once its end is reached, before the next one starts over.
             finishedPasses = loopCount + (oldState == BattleState::EndToStart ? 1 : 0);
+            // A revive offered and turned down.
+            if (oldState == BattleState::Die && reliveCounter < reliveCount && runController)
+                replayLog.revives.push_back({loopCount + 1, PassMicroseconds(PassSample()), false});
             playMode->OnEnd();
             AdjustQuality();
             if (engine::GameObject* cam = battleCam.get()) cam->SetActive(false);
@@ -404,6 +415,47 @@ double BattleMainController::JudgeHeadLineAt(double time) const {
     return head - SecondsToBeatDivExact(back + engine::PlayerOffsets::audioMs() / 1000.0);
 }
 
+double BattleMainController::PassSample() const {
+    if (!runController) return 0.0;
+    if (state == BattleState::Run && audioManager) return audioManager->ExactSample();
+    return (runController->headLineBeatDiv - HeadLineAtSample(0.0)) * SamplesPerBeatDiv();
+}
+
+int64_t BattleMainController::PassMicroseconds(double sample) const {
+    const int32_t rate = runController ? runController->SampleRate : 0;
+    if (rate <= 0 || !std::isfinite(sample)) return 0;
+    return static_cast<int64_t>(std::llround(sample / rate * 1e6));
+}
+
+void BattleMainController::NoteClock() {
+    if (!runController || runController->SampleRate <= 0) return;
+    clockSample = PassSample();
+    clockTime = engine::Input::frameTime();
+    clockMoving = FieldMoves();
+}
+
+void BattleMainController::RecordTouch(const engine::TouchEvent& e, int width, int height) {
+    if (!runController || runController->SampleRate <= 0 || width <= 0 || height <= 0) return;
+    ReplayTouch t;
+    switch (e.phase) {
+        case engine::TouchPhase::Began: t.kind = ReplayTouch::Kind::Down; break;
+        case engine::TouchPhase::Moved: t.kind = ReplayTouch::Kind::Move; break;
+        case engine::TouchPhase::Ended:
+        case engine::TouchPhase::Canceled: t.kind = ReplayTouch::Kind::Up; break;
+        default: return;
+    }
+    t.pass = loopCount + 1;
+    t.finger = e.fingerId;
+    t.x = std::clamp(static_cast<double>(e.position.x) / width, 0.0, 1.0);
+    t.y = std::clamp(static_cast<double>(e.position.y) / height, 0.0, 1.0);
+    t.lane = std::clamp(BattleRunController::GetTrackId(static_cast<float>(e.position.x) / static_cast<float>(width)), 0, 3);
+    t.wait = !clockMoving;
+    const double perSecond = static_cast<double>(playSpeed) * runController->SampleRate;
+    const double sample = clockMoving ? clockSample + (e.time - clockTime) * perSecond : clockSample;
+    t.us = PassMicroseconds(sample);
+    replayLog.touches.push_back(t);
+}
+
 // ---------------------------------------------------------------- initialising and starting over
 
 std::shared_ptr<VexaBattleData> BattleMainController::RequireChart() const {
@@ -414,6 +466,7 @@ std::shared_ptr<VexaBattleData> BattleMainController::RequireChart() const {
 
 void BattleMainController::InitBattle() {
     std::shared_ptr<VexaBattleData> data = RequireChart();
+    replayLog.chartHash = ChartHash(*data);
     playMode->OnInit(*data, displayLength, judgeLineOffset);
     touchJudge = std::make_unique<BattleTouchQualityJudge>(judgeLineOffset, *this, services->ScoreJudgeRows());
     runController->Init(data, touchJudge.get(), nullptr);

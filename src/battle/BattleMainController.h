@@ -28,6 +28,7 @@
 #include "battle/BattleInputChecker.h"
 #include "battle/BattlePlayMode.h"
 #include "battle/BattlePlayModeType.h"
+#include "battle/BattleReplay.h"
 #include "battle/BattleRunController.h"
 #include "battle/BattleState.h"
 #include "battle/BattleTouchQualityJudge.h"
@@ -93,6 +94,10 @@ public:
     // at musicStartSample, sample 0 but in a practice run from part of the way in).
     double HeadLineAtSample(double sample) const;
 
+    // Where this pass's music stands (samples): the audio while the run plays it, else the field's
+    // position on the music (before it starts, after it ends, while the field stands).
+    double PassSample() const;
+
     // Background phase from song progress (the data monitor's "BattleProcess").
     void CheckProcess(const DataValue& value);
 
@@ -141,6 +146,9 @@ public:
     // closes that gap once the slow-down is over.
     double fieldLag = 0.0;
     double fieldRejoinSpeed = 0.0;
+    // What the replay of this battle needs: the chart's hash, each pass's speed, every touch the
+    // battle took and every revive answered.
+    BattleReplayLog replayLog;
 
 protected:
     void Start() override;
@@ -169,6 +177,11 @@ private:
     void AdjustQuality();
     void PlayFailureSound();
     void OnPause(bool isPause);
+    // A touch change for the replay, placed on the music from where it stood at the end of the last
+    // frame (the moment the change was scheduled against).
+    void RecordTouch(const engine::TouchEvent& e, int width, int height);
+    int64_t PassMicroseconds(double sample) const;
+    void NoteClock();
     std::shared_ptr<VexaBattleData> RequireChart() const;
     const BattleRunController& RequireRun() const;
 
@@ -183,6 +196,9 @@ private:
     std::unique_ptr<BattleTouchQualityJudge> touchJudge;
     int32_t reliveCounter = 0;
     bool halted = false;
+    double clockSample = 0.0;
+    double clockTime = 0.0;
+    bool clockMoving = false;
     DataChangeHandler processHandler;
     Subscribers<bool>::Handle pauseHandle;
 };

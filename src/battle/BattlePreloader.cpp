@@ -50,7 +50,9 @@ void BattlePreloader::LoadLevel(int id, bool, bool) {
         songInstance_ = engine::Ref<engine::GameObject>(templ->Instantiate(engine::Vector3{}, engine::Vector3{}));
 
     auto timing = MusicTimingRegistry::Instance().Current();
-    IBattleRandom& random = random_ ? *random_ : engineRandom_;
+    seed_ = fixedSeed_ ? *fixedSeed_ : static_cast<uint32_t>(engine::Random::Generator()());
+    seeded_ = std::make_unique<SeededBattleRandom>(seed_);
+    IBattleRandom& random = random_ ? *random_ : *seeded_;
     if (makeConfigLoader) configLoader = makeConfigLoader(timing, row->EventTrackName(), row->basebeat, random);
     else configLoader = std::make_unique<EventTrackConfigLoader>(timing, row->EventTrackName(), row->basebeat, random);
     if (!configLoader) {

@@ -4,6 +4,7 @@
 // collector. It survives scene changes and keeps the current chart until the next load.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/InnerMonoSingleton.h"
@@ -42,8 +43,12 @@ public:
     void LoadLevel(int id, bool randomTrack = false, bool robotAccompany = false);
     // The song's template instance of the current load (null before one).
     engine::GameObject* songInstance() const { return songInstance_.get(); }
-    // Lanes are drawn from the engine's generator unless a test hands in its own.
+    // A test can hand in its own lane generator.
     void SetRandom(IBattleRandom* random) { random_ = random; }
+    // Otherwise each load draws its lanes from a seeded generator, so its chart can be made again: the
+    // seed given here, else one drawn from the engine's generator. Seed() is the current load's.
+    void SetSeed(std::optional<uint32_t> seed) { fixedSeed_ = seed; }
+    uint32_t Seed() const { return seed_; }
     // Makes the chart loader of a load; empty means the event-track loader. Tests hand in charts the
     // event tracks cannot give (accompaniment tiles) through this.
     using ConfigLoaderMaker = std::function<std::unique_ptr<IBattleConfigLoader>(
@@ -57,8 +62,10 @@ protected:
     void Update() override;
 
 private:
-    StaticRandomAdapter<engine::Random> engineRandom_;
     IBattleRandom* random_ = nullptr;
+    std::optional<uint32_t> fixedSeed_;
+    uint32_t seed_ = 0;
+    std::unique_ptr<SeededBattleRandom> seeded_;
     engine::Ref<engine::GameObject> songInstance_;
 };
 

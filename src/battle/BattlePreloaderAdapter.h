@@ -20,6 +20,7 @@ public:
     std::shared_ptr<VexaBattleData> GetBattleData() const override { return loader.battleData; }
     BattleScoreCollector* GetScoreCollector() const override { return loader.ScoreCollector.get(); }
     int32_t GetLevelId() const override { return loader.levelId; }
+    uint32_t GetSeed() const override { return loader.Seed(); }
     // The audio source of the song's template instance.
     engine::AudioSource* GetMusicSource() const override;
 

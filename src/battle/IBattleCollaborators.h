@@ -39,6 +39,8 @@ public:
     virtual std::shared_ptr<VexaBattleData> GetBattleData() const = 0;
     virtual BattleScoreCollector* GetScoreCollector() const = 0;
     virtual int32_t GetLevelId() const = 0;
+    // The seed the current chart's lanes were drawn with (0 when not known).
+    virtual uint32_t GetSeed() const { return 0; }
     // The song's audio source, under the song's player object; null before the song is loaded.
     virtual engine::AudioSource* GetMusicSource() const = 0;
 };

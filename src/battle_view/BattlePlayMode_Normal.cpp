@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/BattleReplay.h"
 #include "battle/PlayHistory.h"
+#include "engine/audio/PlayerOffsets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/Paths.h"
@@ -99,11 +101,37 @@ void BattlePlayMode_Normal::AppendToHistory() {
     entry.score = Score();
     entry.medal = medalProcess.medal;
     if (BattleScoreCollector* score = battle.ScoreCollector()) entry.accuracy = score->accuracy.Summary();
-    entry.replay = replayFile;
     std::string error;
+    entry.replay = WriteReplay(entry);
     // The history is a record for the player, not progress: a disk that refuses it costs one warning.
     if (!PlayHistory::Append(engine::Paths::persistentDataPath(), entry, error)) engine::Log::Warning("the play history was not written: " + error);
     lastHistory = entry;
+    // Old replays go only once the new one is safely down.
+    if (!entry.replay.empty()) PruneReplays(engine::Paths::persistentDataPath());
+}
+
+std::string BattlePlayMode_Normal::WriteReplay(const PlayHistoryEntry& entry) {
+    BattleReplay replay;
+    replay.songId = entry.songId;
+    replay.song = entry.song;
+    IBattlePreloader* preloader = battle.Preloader();
+    replay.seed = preloader ? preloader->GetSeed() : 0;
+    replay.audioOffsetMs = engine::PlayerOffsets::audioMs();
+    replay.visualOffsetMs = engine::PlayerOffsets::visualMs();
+    replay.log = battle.replayLog;
+    replay.result.passes = entry.passes;
+    replay.result.score = entry.score;
+    replay.result.medal = entry.medal;
+    replay.result.accuracy = entry.accuracy;
+    std::string error;
+    std::optional<std::string> name = replay.WriteInto(engine::Paths::persistentDataPath(), entry.time, error);
+    // Like the history, a replay is a record for the player: a refused write costs one warning.
+    if (!name) {
+        engine::Log::Warning("the replay was not written: " + error);
+        return {};
+    }
+    replayFile = *name;
+    return *name;
 }
 
 BattleEndUI::InputData BattlePlayMode_Normal::ResultData(int32_t level, int32_t score, int32_t medal) const {

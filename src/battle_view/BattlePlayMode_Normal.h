@@ -28,7 +28,8 @@ public:
     int32_t LoopCount() const { return medalProcess.loopCount; }
     // The history line written at the end of the battle (empty time before that).
     const PlayHistoryEntry& LastHistory() const { return lastHistory; }
-    // The replay's file name the history line names.
+    // The replay's file name (in the data folder's "replays") the history line names; empty when none
+    // was written.
     std::string replayFile;
 
     // Puts a fresh start tile at the front of the first phase (replacing one already there): lane 1,
@@ -40,6 +41,8 @@ protected:
     void PauseBehaviour();
     // One line in the play history for the battle that ended.
     void AppendToHistory();
+    // Writes the battle's replay; answers its file name, empty when the disk refused it.
+    std::string WriteReplay(const PlayHistoryEntry& entry);
     // What the result window shows of this run.
     BattleEndUI::InputData ResultData(int32_t level, int32_t score, int32_t medal) const;
     int32_t LevelId() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataMonitorCenter.h"
+#include "battle/BattleReplay.h"
 #include "game/PlayRun.h"
 
 namespace game {
@@ -25,7 +27,9 @@ constexpr const char* USAGE =
     "usage: tiles play SONG [--auto | --input FILE] [--loops N] [--revive yes|no] [--seed S] [--fps F]\n"
     "                  [--frame-times MIN:MAX] [--stall MS@SECONDS]... [--audio-offset MS]\n"
     "                  [--window [--window-size WxH]] [--stats]\n"
-    "                  [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]";
+    "                  [--practice 0.5|0.75|1 [--from 0|1/3|2/3]]\n"
+    "                  [--keep-replay FILE]";
+constexpr const char* REPLAY_USAGE = "usage: tiles replay FILE [--json] [--content-dir DIR]";
 
 bool ParseDouble(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -200,6 +204,9 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         } else if (a == "--content-dir") {
             if (!value()) return std::nullopt;
             o.contentDir = v;
+        } else if (a == "--keep-replay") {
+            if (!value()) return std::nullopt;
+            o.keepReplay = v;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "'";
             return std::nullopt;
@@ -277,6 +284,8 @@ nlohmann::ordered_json ResultJson(const PlayResult& r) {
 
 }  // namespace
 
+std::string PlayResultJson(const PlayResult& result) { return ResultJson(result).dump(); }
+
 int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
     std::optional<PlayOptions> options = ParsePlayOptions(args, error);
@@ -289,10 +298,89 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "tiles play: " << error << '\n';
         return 1;
     }
+    if (options->keepReplay) {
+        if (result.replayText.empty()) {
+            err << "tiles play: the battle wrote no replay to keep\n";
+            return 1;
+        }
+        std::ofstream keep(*options->keepReplay, std::ios::binary | std::ios::trunc);
+        keep << result.replayText;
+        keep.close();
+        if (!keep) {
+            err << "tiles play: cannot write the replay to '" << *options->keepReplay << "'\n";
+            return 1;
+        }
+    }
     out << ResultJson(result).dump() << '\n';
     if (options->stats) out << result.frameStatsJson << '\n';
     if (!result.problem.empty()) {
         err << "tiles play: " << result.problem << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> file;
+    bool json = false;
+    PlayOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--content-dir" && i + 1 < args.size()) {
+            options.contentDir = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            err << "tiles replay: unknown option '" << a << "'\n" << REPLAY_USAGE << '\n';
+            return 2;
+        } else if (!file) {
+            file = a;
+        } else {
+            err << "tiles replay: more than one file given\n" << REPLAY_USAGE << '\n';
+            return 2;
+        }
+    }
+    if (!file) {
+        err << "tiles replay: no replay file given\n" << REPLAY_USAGE << '\n';
+        return 2;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        err << "tiles replay: cannot read '" << *file << "'\n";
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto replay = std::make_shared<BattleReplay>();
+    std::string error;
+    if (!BattleReplay::FromText(text.str(), *replay, error)) {
+        err << "tiles replay: '" << *file << "' is not a replay this game can play: " << error << '\n';
+        return 1;
+    }
+    options.replay = replay;
+    PlayResult result;
+    if (!PlaySong(options, result, error)) {
+        err << "tiles replay: " << error << '\n';
+        return 1;
+    }
+    if (json) {
+        out << ResultJson(result).dump() << '\n';
+    } else {
+        const BattleAccuracySummary& a = result.accuracy;
+        char accuracy[32];
+        std::snprintf(accuracy, sizeof accuracy, "%.2f", a.accuracy);
+        out << result.song << " (seed " << result.seed << "): " << result.passes << (result.passes == 1 ? " pass" : " passes")
+            << ", score " << result.score << ", medal " << result.medal << ", accuracy " << accuracy << " %, longest combo "
+            << a.longestCombo << ", " << a.misses << (a.misses == 1 ? " miss" : " misses") << '\n';
+    }
+    if (!result.problem.empty()) {
+        err << "tiles replay: " << result.problem << '\n';
+        return 1;
+    }
+    // The re-simulation must end as the battle did; a replay that does not is not this battle's.
+    if (result.score != replay->result.score || result.passes != replay->result.passes || result.medal != replay->result.medal) {
+        err << "tiles replay: the re-simulated battle ended otherwise than the replay says (score " << result.score << " against "
+            << replay->result.score << ", passes " << result.passes << " against " << replay->result.passes << ")\n";
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 // the field was from the music. Progress and settings go to a throw-away folder; the player's own are
 // never touched.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "app/PracticeSettings.h"
 
 namespace game {
+
+struct BattleReplay;
 
 // One scripted lane change: times on the audio clock of the given pass (1 = the first).
 struct PlayScriptEntry {
@@ -40,6 +43,11 @@ struct PlayOptions {
     std::optional<std::string> contentDir;
     // A practice run (--practice SPEED, --from START): one pass, no failing, nothing stored.
     std::optional<PracticeSettings> practice;
+    // Where to keep a copy of the battle's replay (it is written in the throw-away data folder).
+    std::optional<std::string> keepReplay;
+    // Re-simulates this replay: its song, seed, offsets, stepping, touches and revive answers replace
+    // the options above.
+    std::shared_ptr<const BattleReplay> replay;
 };
 
 // Reads the subcommand's arguments (and the script file); on a problem answers nothing and sets
@@ -49,5 +57,11 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
 bool ReadPlayScript(const std::string& text, std::vector<PlayScriptEntry>& script, std::string& error);
 
 int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `tiles replay FILE [--json]`: the replay re-simulated headless; --json prints what `tiles play` printed.
+int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+struct PlayResult;
+// The JSON line of `tiles play` for a result.
+std::string PlayResultJson(const PlayResult& result);
 
 }  // namespace game

@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -21,6 +24,7 @@
 #include "battle/BattleDoubleNode.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattlePreloader.h"
+#include "battle/BattleReplay.h"
 #include "battle/BattleRunController.h"
 #include "battle/BattleStandIns.h"
 #include "battle/IBattleRandom.h"
@@ -275,6 +279,13 @@ public:
         } else {
             script = options.script;
         }
+        // Whole microseconds of the music, as a replay keeps them, so a replay of this run presses
+        // at the very same moments.
+        for (PlayScriptEntry& e : script) e.ms = std::round(e.ms * 1000.0) / 1000.0;
+        if (options.replay && battle.replayLog.chartHash != options.replay->log.chartHash) {
+            chartDiffers = true;
+            return false;
+        }
         const double clipSeconds = ClipSeconds();
         // A battle that stops moving is stopped: plenty of time for every pass, lead-in and revive.
         const double limit = (options.loops + 2) * (clipSeconds + 20.0) + 120.0;
@@ -299,9 +310,15 @@ public:
                 endAsked = true;
                 break;
             }
-            if ((state == BattleState::Prepare || state == BattleState::ReStart) && !startPressed) PressStart();
+            if ((state == BattleState::Prepare || state == BattleState::ReStart) && !startPressed && !options.replay) PressStart();
             if (state == BattleState::Die && !dieAnswered && !windows->opened.empty() && windows->opened.back() == "BattleReliveUI") {
-                if (options.revive) {
+                bool revive = options.revive;
+                if (options.replay) {
+                    const auto& answers = options.replay->log.revives;
+                    revive = nextRevive < answers.size() && answers[nextRevive].taken;
+                    ++nextRevive;
+                }
+                if (revive) {
                     Post([](BattleCmdFactory& f) { return f.CreateReliveCmd({}, 0.0f, BattleCmdLevel::Normal); });
                 } else {
                     Post([](BattleCmdFactory& f) { return f.CreateEndCmd({}, 0.0f, BattleCmdLevel::Normal); });
@@ -311,7 +328,11 @@ public:
             }
             const double step = NextStep(jitter);
             ScheduleStallsAndPauses(step);
-            ScheduleScript(step);
+            if (options.replay) {
+                ScheduleReplay(step);
+            } else {
+                ScheduleScript(step);
+            }
             if (world.headless) world.headless->SetStep(step);
             world.eng->Frame();
             ReleasePendingStart();
@@ -341,6 +362,9 @@ public:
         result.medal = DataMonitorCenter::Instance().GetAs<int>("BattleMedal").value_or(0);
         return result.problem.empty();
     }
+
+    // A replay's chart hash is not the one its song and seed give now.
+    bool chartDiffers = false;
 
 private:
     double Division() const {
@@ -414,23 +438,46 @@ private:
         }
     }
 
-    void ScheduleScript(double step) {
+    bool Moving() const {
         const BattleState state = controller->GetState();
-        const bool moving = state == BattleState::Run || state == BattleState::MusicEnd;
+        return state == BattleState::Start || state == BattleState::Run || state == BattleState::MusicEnd;
+    }
+
+    // The real moment a change meant for `ms` of this pass's music happens, when it falls within the
+    // coming frame (the one place both a script and a replay are placed on the music, so a replay of
+    // a run presses at the same moments).
+    std::optional<double> DueAt(double ms, double step) const {
         const double now = world.eng->backend().RealTime();
-        const int32_t pass = Pass();
-        while (next < script.size() && script[next].pass < pass) ++next;  // passes gone by
-        if (!moving) return;
         const double sample = MusicSample();
         const double perSecond = Speed() * Rate();
-        const double reach = sample + perSecond * step;
+        const double at = ms / 1000.0 * Rate();
+        if (at > sample + perSecond * step) return std::nullopt;
+        return std::max(now, RealAfter(now, (at - sample) / perSecond));
+    }
+
+    void ScheduleScript(double step) {
+        const int32_t pass = Pass();
+        while (next < script.size() && script[next].pass < pass) ++next;  // passes gone by
+        if (!Moving()) return;
+        for (auto it = startUps.begin(); it != startUps.end();) {
+            if (it->pass != pass) {
+                it = startUps.erase(it);
+                continue;
+            }
+            const std::optional<double> when = DueAt(it->ms, step);
+            if (!when) {
+                ++it;
+                continue;
+            }
+            world.headless->TouchUpAt(*when, START_FINGER);
+            it = startUps.erase(it);
+        }
         while (next < script.size() && script[next].pass == pass) {
             const PlayScriptEntry& e = script[next];
-            const double at = e.ms / 1000.0 * Rate();
-            if (at > reach) break;
-            const double when = std::max(now, RealAfter(now, (at - sample) / perSecond));
+            const std::optional<double> when = DueAt(e.ms, step);
+            if (!when) break;
             if (world.headless) {
-                world.headless->LaneKeyAt(when, e.lane, e.down);
+                world.headless->LaneKeyAt(*when, e.lane, e.down);
             } else {
                 PushLaneKey(e.lane, e.down);
             }
@@ -438,9 +485,44 @@ private:
         }
     }
 
+    // A replay's touches: those made while the field stood go in as soon as it stands again (the
+    // battle waits there for them); the others at their moments on the music.
+    void ScheduleReplay(double step) {
+        if (!world.headless) return;
+        const std::vector<ReplayTouch>& touches = options.replay->log.touches;
+        const int32_t pass = Pass();
+        while (nextTouch < touches.size() && touches[nextTouch].pass < pass) ++nextTouch;
+        const BattleState state = controller->GetState();
+        const double now = world.eng->backend().RealTime();
+        if (state == BattleState::Prepare || state == BattleState::ReStart) {
+            while (nextTouch < touches.size() && touches[nextTouch].pass == pass && touches[nextTouch].wait) Inject(touches[nextTouch++], now);
+            return;
+        }
+        if (!Moving()) return;
+        while (nextTouch < touches.size() && touches[nextTouch].pass == pass && !touches[nextTouch].wait) {
+            const ReplayTouch& t = touches[nextTouch];
+            const std::optional<double> when = DueAt(static_cast<double>(t.us) / 1000.0, step);
+            if (!when) break;
+            Inject(t, *when);
+            ++nextTouch;
+        }
+    }
+
+    void Inject(const ReplayTouch& t, double when) {
+        // Shares of the screen back to the very pixel they were taken from.
+        const engine::Vector2 at{static_cast<float>(t.x * world.headless->screenWidth()),
+                                 static_cast<float>(t.y * world.headless->screenHeight())};
+        switch (t.kind) {
+            case ReplayTouch::Kind::Down: world.headless->TouchDownAt(when, t.finger, at); break;
+            case ReplayTouch::Kind::Move: world.headless->TouchMoveAt(when, t.finger, at); break;
+            case ReplayTouch::Kind::Up: world.headless->TouchUpAt(when, t.finger); break;
+        }
+    }
+
     // After a restart the music stands at the head tile: what the script meant for earlier moments
     // has gone by (the battle's own start press replaces the head tile's press).
     void DropPastScript() {
+        startUps.clear();
         const int32_t pass = Pass();
         const double sample = controller->AudioManager()->ExactSample() + 0.02 * Rate();
         while (next < script.size() && (script[next].pass < pass || (script[next].pass == pass && script[next].ms / 1000.0 * Rate() <= sample)))
@@ -468,7 +550,9 @@ private:
             const engine::Vector2 at{BattleNodeBase::LaneCentre(lane) * static_cast<float>(world.headless->screenWidth()),
                                      y * static_cast<float>(world.headless->screenHeight())};
             world.headless->TouchDownAt(now, START_FINGER, at);
-            world.headless->TouchUpAt(now + hold, START_FINGER);
+            // Let go at a whole microsecond of the music, as a replay keeps it.
+            const double upMs = (MusicSample() + hold * Speed() * Rate()) / Rate() * 1000.0;
+            startUps.push_back({Pass(), std::round(upMs * 1000.0) / 1000.0, lane, false});
         } else {
             PushLaneKey(lane, true);
             pendingStartUp = lane;
@@ -521,6 +605,8 @@ private:
     BattleStandInWindows* windows = nullptr;
     std::vector<PlayScriptEntry> script;
     size_t next = 0;
+    std::vector<PlayScriptEntry> startUps;
+    size_t nextTouch = 0, nextRevive = 0;
     std::vector<std::pair<double, double>> stalls;
     std::vector<bool> stallDone, pauseDone;
     bool startPressed = false;
@@ -537,7 +623,21 @@ public:
 
 }  // namespace
 
-bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error, const PlayExtras& extras) {
+bool PlaySong(const PlayOptions& asked, PlayResult& result, std::string& error, const PlayExtras& extras) {
+    // A replay brings everything that decides the battle with it.
+    PlayOptions options = asked;
+    if (const BattleReplay* replay = asked.replay.get()) {
+        options.song = std::to_string(replay->songId);
+        options.seed = replay->seed;
+        options.autoPlay = replay->log.run.autoPlay;
+        options.loops = replay->log.run.loops > 0 ? replay->log.run.loops : std::max(1, replay->result.passes + 1);
+        options.fps = replay->log.run.fps;
+        options.frameTimesMs = replay->log.run.frameTimesMs;
+        options.stalls = replay->log.run.stalls;
+        options.audioOffsetMs = replay->audioOffsetMs;
+        options.script.clear();
+        options.window = false;
+    }
     PlayWorld world;
     if (!world.Open(options, error)) return false;
     const Music_TableItem* row = world.FindSong(options.song);
@@ -545,19 +645,23 @@ bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error
         error = "no song '" + options.song + "' (songs: " + world.SongNames() + ")";
         return false;
     }
+    if (options.replay && row->name != options.replay->song) {
+        error = "the replay names the song '" + options.replay->song + "', but its song id " + std::to_string(row->id) +
+                " is '" + row->name + "' here";
+        return false;
+    }
     result.song = row->name;
     result.seed = options.seed ? *options.seed : std::random_device{}();
 
     engine::PlayerOffsets::Load();
     engine::PlayerOffsets::SetAudioMs(options.audioOffsetMs);
-    engine::PlayerOffsets::SetVisualMs(0);
-    SeededBattleRandom lanes(result.seed);
+    engine::PlayerOffsets::SetVisualMs(options.replay ? options.replay->visualOffsetMs : 0);
     BattlePreloader* preloader = BattlePreloader::Instance();
     if (!preloader) {
         error = "the battle preloader could not be made";
         return false;
     }
-    preloader->SetRandom(&lanes);
+    preloader->SetSeed(result.seed);
     if (extras.reliveSlowDownDuration >= 0) preloader->reliveSlowDownDuration = extras.reliveSlowDownDuration;
 
     BattleStandInWindows windows;
@@ -573,16 +677,30 @@ bool PlaySong(const PlayOptions& options, PlayResult& result, std::string& error
     result.practice = options.practice;
     battle->SetServices(services);
     battle->isAuto = options.autoPlay;
+    battle->replayLog.run = ReplayRun{options.loops, options.autoPlay, options.fps, options.frameTimesMs, options.stalls};
 
     Player player(world, options, extras, result);
     player.Attach(*battle, windows);
     player.Play(result.seed);
     // Taken now: the engine goes with the world when this returns.
     if (options.stats) result.frameStatsJson = world.eng->frameStats().Json();
+    preloader->SetSeed(std::nullopt);
+    engine::PlayerOffsets::SetAudioMs(0);
+    engine::PlayerOffsets::SetVisualMs(0);
+    if (player.chartDiffers) {
+        error = "the replay was played on another chart than the song '" + row->name + "' gives with seed " +
+                std::to_string(result.seed) + " now (the song changed since, or the replay was edited); it is not replayed";
+        return false;
+    }
     std::vector<std::string> warnings;
     result.history = PlayHistory::Read(world.writable.string(), warnings);
-    preloader->SetRandom(nullptr);
-    engine::PlayerOffsets::SetAudioMs(0);
+    if (!result.history.empty() && !result.history.back().replay.empty()) {
+        result.replayName = result.history.back().replay;
+        std::ifstream in(world.writable / BattleReplay::FOLDER / result.replayName, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.replayText = text.str();
+    }
     return true;
 }
 

@@ -54,6 +54,8 @@ struct PlayResult {
     std::optional<PracticeSettings> practice;
     // Where in the song the chart began, in milliseconds (not 0 in a practice run from part of the way in).
     double startMs = 0;
+    // The replay the battle wrote (its name in the data folder's "replays", and its text).
+    std::string replayName, replayText;
 
     PlayFigures FieldVsAudio() const;
 };

@@ -1,2 +1,7 @@
 tiles_test(test_app_play LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_command_test.cpp DEPS game)
 tiles_test(test_app_practice LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/practice_play_test.cpp DEPS game)
+# Replays written by battles, re-simulated, refused when edited or damaged, and kept to the newest.
+tiles_test(test_app_replay LABEL app SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp DEPS game)
+# The hundred battles take about half a minute (two battles each, in a debug build): a label of their
+# own, in the normal run.
+tiles_test(test_app_replay_battles LABEL replay SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay_battles_test.cpp DEPS game)

@@ -14,6 +14,7 @@ void HeadlessBackend::TouchUp(int id) { immediate_.push_back({id, {}, TouchPhase
 
 void HeadlessBackend::TouchDownAt(double time, int id, Vector2 p) { timed_.emplace(time, TimedTouch{time, id, -1, true, p}); }
 void HeadlessBackend::TouchUpAt(double time, int id) { timed_.emplace(time, TimedTouch{time, id, -1, false, {}}); }
+void HeadlessBackend::TouchMoveAt(double time, int id, Vector2 p) { timed_.emplace(time, TimedTouch{time, id, -1, false, p, true}); }
 void HeadlessBackend::LaneKeyAt(double time, int lane, bool down) {
     if (lane < 0 || lane > 3) return;
     timed_.emplace(time, TimedTouch{time, LANE_KEY_TOUCH_ID + lane, lane, down, {}});
@@ -84,7 +85,7 @@ void HeadlessBackend::PollInput(InputState& input, Engine& engine) {
             p = {(static_cast<float>(t.lane) + 0.5f) / 4.0f * static_cast<float>(width_),
                  engine.laneKeyLine * static_cast<float>(height_)};
         }
-        Apply(input, {t.fingerId, p, t.down ? TouchPhase::Began : TouchPhase::Ended, t.time});
+        Apply(input, {t.fingerId, p, t.move ? TouchPhase::Moved : t.down ? TouchPhase::Began : TouchPhase::Ended, t.time});
     }
 
     // Fingers that ended last frame are gone now.

@@ -59,6 +59,7 @@ public:
     // frames both arrive, as they would from a real device.
     void TouchDownAt(double time, int fingerId, Vector2 position);
     void TouchUpAt(double time, int fingerId);
+    void TouchMoveAt(double time, int fingerId, Vector2 position);
     // A lane key (0..3, D F J K) as the keyboard backends give it: a touch in the lane's centre at the
     // lane-key line, finger LANE_KEY_TOUCH_ID + lane.
     void LaneKeyAt(double time, int lane, bool down);
@@ -78,6 +79,7 @@ private:
         int lane;  // -1 for a plain touch; a lane key is placed at the line when it is delivered
         bool down;
         Vector2 position;
+        bool move = false;
     };
     void Apply(InputState& input, const TouchEvent& event);
     std::vector<TouchEvent> immediate_;
