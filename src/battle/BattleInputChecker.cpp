@@ -8,6 +8,10 @@
 namespace game {
 
 void BattleInputChecker::Update() {
+    if (feed) {
+        UpdateFromFeed();
+        return;
+    }
     const std::vector<engine::TouchEvent>& events = engine::Input::touchEvents();
     const std::vector<engine::Touch>& touches = engine::Input::touches();
     if (events.empty() && touches.empty()) return;
@@ -37,6 +41,43 @@ void BattleInputChecker::Update() {
         if (touch.phase == engine::TouchPhase::Moved || touch.phase == engine::TouchPhase::Stationary) {
             post(touch.fingerId, TouchType::Stay, touch.position, frameTime);
         }
+    }
+}
+
+void BattleInputChecker::UpdateFromFeed() {
+    std::vector<engine::TouchEvent> events;
+    feed(events);
+    const int width = engine::Screen::width();
+    const int height = engine::Screen::height();
+    auto post = [&](int fingerId, TouchType type, engine::Vector2 position, double time) {
+        BattleTouchArgs args;
+        args.touchId = fingerId;
+        args.touchType = type;
+        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(position, width, height);
+        if (touchClock) args.headLine = touchClock(time);
+        cmd.AddCmd(cmd.Factory().CreateTouchCmd(args, 0.0f, BattleCmdLevel::Normal));
+    };
+    std::map<int, bool> began;
+    for (const engine::TouchEvent& e : events) {
+        switch (e.phase) {
+            case engine::TouchPhase::Began:
+                fedFingers[e.fingerId] = {e.position.x, e.position.y};
+                began[e.fingerId] = true;
+                post(e.fingerId, TouchType::Down, e.position, e.time);
+                break;
+            case engine::TouchPhase::Moved: fedFingers[e.fingerId] = {e.position.x, e.position.y}; break;
+            case engine::TouchPhase::Ended:
+            case engine::TouchPhase::Canceled:
+                fedFingers.erase(e.fingerId);
+                began.erase(e.fingerId);
+                post(e.fingerId, TouchType::Up, e.position, e.time);
+                break;
+            default: break;
+        }
+    }
+    const double frameTime = engine::Input::frameTime();
+    for (const auto& [finger, at] : fedFingers) {
+        if (!began.count(finger)) post(finger, TouchType::Stay, {at.first, at.second}, frameTime);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/audio/PlayerOffsets.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/system/Device.h"
 #include "engine/system/Preferences.h"
 
 namespace game {
@@ -86,6 +87,13 @@ void BattleMainController::Create() {
     replayLog.revives.clear();
     replayLog.passSpeeds.clear();
     replayLog.chartHash.clear();
+    playback = ReplayPlaybackSlot::Take();
+    playbackNext = playbackRevive = 0;
+    if (playback) {
+        isAuto = false;
+        t_auto = false;
+        inputChecker->SetFeed([this](std::vector<engine::TouchEvent>& events) { FeedPlayback(events); });
+    }
     audioManager = std::make_unique<BattleAudioManager>();
     runController = std::make_unique<BattleRunController>(displayLength, *cmdManager, *this);
     bgManager = services->CreateBgManager("Default");
@@ -119,6 +127,11 @@ void BattleMainController::OnDestroy() {
 
 void BattleMainController::Update() {
     if (state == BattleState::Default || halted) return;
+    // Watching a replay: Escape leaves it (to the result), whatever the battle is doing.
+    if (playback && state != BattleState::End && engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        SwitchState(BattleState::End);
+        return;
+    }
     try {
         StateBehaviour(StateStep());
         cmdManager->Update();
@@ -211,7 +224,8 @@ void BattleMainController::StateBehaviour(float dt) {
             cmdManager->Update();
             runController->Check();
             break;
-        default: break;  // Die, End, Pause and the rest wait for commands or application events
+        case BattleState::Die: playMode->DieBehaviour(dt); break;
+        default: break;  // End, Pause and the rest wait for commands or application events
     }
 }
 
@@ -434,6 +448,52 @@ void BattleMainController::NoteClock() {
     clockMoving = FieldMoves();
 }
 
+bool BattleMainController::NextPlaybackRevive() {
+    if (!playback) return false;
+    const auto& answers = playback->log.revives;
+    const bool taken = playbackRevive < answers.size() && answers[playbackRevive].taken;
+    ++playbackRevive;
+    return taken;
+}
+
+// The replay's touches due by this frame, placed back on the backend's clock from their moment on
+// the music: those made while the field stood come when it stands, the others when the music (or
+// the field in the lead-in) reaches them.
+void BattleMainController::FeedPlayback(std::vector<engine::TouchEvent>& events) {
+    if (!playback || !runController || runController->SampleRate <= 0) return;
+    const std::vector<ReplayTouch>& touches = playback->log.touches;
+    const int32_t pass = loopCount + 1;
+    while (playbackNext < touches.size() && touches[playbackNext].pass < pass) ++playbackNext;
+    const double frameTime = engine::Input::frameTime();
+    const int width = engine::Screen::width();
+    const int height = engine::Screen::height();
+    auto emit = [&](const ReplayTouch& t, double time) {
+        engine::TouchEvent e;
+        e.fingerId = t.finger;
+        e.position = {static_cast<float>(t.x * width), static_cast<float>(t.y * height)};
+        e.phase = t.kind == ReplayTouch::Kind::Down ? engine::TouchPhase::Began
+                  : t.kind == ReplayTouch::Kind::Move ? engine::TouchPhase::Moved
+                                                      : engine::TouchPhase::Ended;
+        e.time = time;
+        events.push_back(e);
+        if (onPlaybackTouch) onPlaybackTouch(t);
+    };
+    if (!FieldMoves()) {
+        while (playbackNext < touches.size() && touches[playbackNext].pass == pass && touches[playbackNext].wait)
+            emit(touches[playbackNext++], frameTime);
+        return;
+    }
+    const double perSecond = static_cast<double>(playSpeed) * runController->SampleRate;
+    const double now = PassSample();
+    while (playbackNext < touches.size() && touches[playbackNext].pass == pass && !touches[playbackNext].wait) {
+        const ReplayTouch& t = touches[playbackNext];
+        const double at = static_cast<double>(t.us) / 1e6 * runController->SampleRate;
+        if (at > now) break;
+        emit(t, frameTime - (perSecond > 0 ? (now - at) / perSecond : 0.0));
+        ++playbackNext;
+    }
+}
+
 void BattleMainController::RecordTouch(const engine::TouchEvent& e, int width, int height) {
     if (!runController || runController->SampleRate <= 0 || width <= 0 || height <= 0) return;
     ReplayTouch t;
@@ -549,6 +609,8 @@ void BattleMainController::PlayFailureSound() {
 }
 
 void BattleMainController::OnPause(bool isPause) {
+    // A replay plays on: its touches would not press the tile a pause leaves waiting.
+    if (playback) return;
     if (playMode) playMode->OnPause(isPause, state);
 }
 

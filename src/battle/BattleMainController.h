@@ -149,6 +149,14 @@ public:
     // What the replay of this battle needs: the chart's hash, each pass's speed, every touch the
     // battle took and every revive answered.
     BattleReplayLog replayLog;
+    // Set when this battle plays a replay back (taken from ReplayPlaybackSlot when it is made): the
+    // replay's touches are fed to the battle instead of the player's, its revive answers given, and
+    // a pause of the application does not stop it.
+    std::shared_ptr<const BattleReplay> playback;
+    // Hears each replayed touch as it is fed (where to show a mark).
+    std::function<void(const ReplayTouch&)> onPlaybackTouch;
+    // The replay's answer to the revive offered now (declined when it has no more).
+    bool NextPlaybackRevive();
 
 protected:
     void Start() override;
@@ -182,6 +190,7 @@ private:
     void RecordTouch(const engine::TouchEvent& e, int width, int height);
     int64_t PassMicroseconds(double sample) const;
     void NoteClock();
+    void FeedPlayback(std::vector<engine::TouchEvent>& events);
     std::shared_ptr<VexaBattleData> RequireChart() const;
     const BattleRunController& RequireRun() const;
 
@@ -199,6 +208,7 @@ private:
     double clockSample = 0.0;
     double clockTime = 0.0;
     bool clockMoving = false;
+    size_t playbackNext = 0, playbackRevive = 0;
     DataChangeHandler processHandler;
     Subscribers<bool>::Handle pauseHandle;
 };

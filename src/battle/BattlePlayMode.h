@@ -25,6 +25,8 @@ public:
     virtual void OnRelive(int32_t reliveCount) {}
     virtual void PrepareBehaviour(float dt) {}
     virtual void RunBehaviour(float dt, float db) {}
+    // Every frame while the battle is dead and waits for an answer to the revive offer.
+    virtual void DieBehaviour(float dt) {}
 };
 
 }  // namespace game

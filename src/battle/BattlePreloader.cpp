@@ -50,7 +50,8 @@ void BattlePreloader::LoadLevel(int id, bool, bool) {
         songInstance_ = engine::Ref<engine::GameObject>(templ->Instantiate(engine::Vector3{}, engine::Vector3{}));
 
     auto timing = MusicTimingRegistry::Instance().Current();
-    seed_ = fixedSeed_ ? *fixedSeed_ : static_cast<uint32_t>(engine::Random::Generator()());
+    seed_ = nextSeed_ ? *nextSeed_ : fixedSeed_ ? *fixedSeed_ : static_cast<uint32_t>(engine::Random::Generator()());
+    nextSeed_.reset();
     seeded_ = std::make_unique<SeededBattleRandom>(seed_);
     IBattleRandom& random = random_ ? *random_ : *seeded_;
     if (makeConfigLoader) configLoader = makeConfigLoader(timing, row->EventTrackName(), row->basebeat, random);

@@ -48,6 +48,8 @@ public:
     // Otherwise each load draws its lanes from a seeded generator, so its chart can be made again: the
     // seed given here, else one drawn from the engine's generator. Seed() is the current load's.
     void SetSeed(std::optional<uint32_t> seed) { fixedSeed_ = seed; }
+    // The seed of the next load only (a replay watched: its chart made again).
+    void SetNextSeed(uint32_t seed) { nextSeed_ = seed; }
     uint32_t Seed() const { return seed_; }
     // Makes the chart loader of a load; empty means the event-track loader. Tests hand in charts the
     // event tracks cannot give (accompaniment tiles) through this.
@@ -63,7 +65,7 @@ protected:
 
 private:
     IBattleRandom* random_ = nullptr;
-    std::optional<uint32_t> fixedSeed_;
+    std::optional<uint32_t> fixedSeed_, nextSeed_;
     uint32_t seed_ = 0;
     std::unique_ptr<SeededBattleRandom> seeded_;
     engine::Ref<engine::GameObject> songInstance_;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
@@ -176,6 +177,16 @@ constexpr int64_t MAX_US = int64_t{1} << 50;
 }  // namespace
 
 // ---------------------------------------------------------------- the chart hash and names
+
+namespace {
+std::shared_ptr<const BattleReplay>& Slot() {
+    static std::shared_ptr<const BattleReplay> slot;
+    return slot;
+}
+}  // namespace
+
+void ReplayPlaybackSlot::Arm(std::shared_ptr<const BattleReplay> replay) { Slot() = std::move(replay); }
+std::shared_ptr<const BattleReplay> ReplayPlaybackSlot::Take() { return std::exchange(Slot(), nullptr); }
 
 std::string ChartHash(const VexaBattleData& chart) {
     Fnv f;

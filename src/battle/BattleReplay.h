@@ -8,6 +8,7 @@
 // The file is one JSON object in "replays/<time>-<song>.json" of the data folder, written atomically;
 // its "check" field hashes everything else, so a damaged or edited file is told apart from a battle.
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -91,6 +92,14 @@ struct BattleReplay {
     // Writes the replay as "replays/<time>-<song>.json" under `folder` (atomically: a crash leaves
     // no half file); answers the file's name, or nothing with the reason in `error`.
     std::optional<std::string> WriteInto(const std::string& folder, const std::string& timeUtc, std::string& error) const;
+};
+
+// The replay the next battle plays back instead of taking the player's touches ("Watch" on the
+// result window): armed before the battle scene loads, taken by the battle when it is made.
+class ReplayPlaybackSlot {
+public:
+    static void Arm(std::shared_ptr<const BattleReplay> replay);
+    static std::shared_ptr<const BattleReplay> Take();
 };
 
 // A hash of everything a battle plays from a chart: tiles, their kinds, lanes, starts and lengths.

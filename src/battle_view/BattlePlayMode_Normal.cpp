@@ -11,6 +11,10 @@
 #include "tables/TableMgr.h"
 #include "engine/input/Input.h"
 #include "ui/windows/BattleEndUI.h"
+#include "ui/windows/UIMgr.h"
+#include "ui/windows/UiServices.h"
+#include "battle_view/ReplayMarks.h"
+#include "battle/BattleCmdManager.h"
 
 namespace game {
 
@@ -51,6 +55,43 @@ void BattlePlayMode_Normal::OnInit(VexaBattleData& battleData, float displayLeng
     windows->Open("BattleStartUI", UIParam(static_cast<int>(LevelId())));
     windows->Open("BattleUI", UIParam());
     windows->Open("BattleScoreUI", UIParam());
+    if (battle.playback) battle.onPlaybackTouch = [this](const ReplayTouch& t) { ShowPlaybackMark(t); };
+}
+
+void BattlePlayMode_Normal::ShowPlaybackMark(const ReplayTouch& touch) {
+    if (touch.kind != ReplayTouch::Kind::Down) return;
+    UIMgr* ui = UIMgr::singleton();
+    auto window = ui ? ui->Find("BattleUI") : nullptr;
+    UIObject* object = window ? window->Obj() : nullptr;
+    if (ReplayMarks* marks = object ? ReplayMarks::Over(object->gameObject()) : nullptr) marks->Mark(touch.x, touch.y);
+}
+
+void BattlePlayMode_Normal::DieBehaviour(float dt) {
+    if (!battle.playback) return;
+    // The offer shows a moment, then the replay answers it as the player did.
+    playbackDieClock += dt;
+    if (playbackDieClock < 0.6f) return;
+    playbackDieClock = 0;
+    if (windows) windows->Close("BattleReliveUI");
+    BattleCmdManager* queue = battle.CMDManager();
+    if (!queue) return;
+    if (battle.NextPlaybackRevive()) queue->AddCmd(queue->Factory().CreateReliveCmd({}, 0.0f, BattleCmdLevel::Normal));
+    else queue->AddCmd(queue->Factory().CreateEndCmd({}, 0.0f, BattleCmdLevel::Normal));
+}
+
+void BattlePlayMode_Normal::EndPlayback() {
+    if (windows) {
+        windows->Close("BattleUI");
+        windows->Close("BattleScoreUI");
+        windows->Close("BattleReliveUI");
+        windows->Close("PauseUI");
+    }
+    if (!windows) return;
+    if (const std::optional<BattleEndUI::InputData>& watched = BattleEndUI::Watched()) {
+        windows->Open("BattleEndUI", UIParam(*watched));
+    } else {
+        UiServices::Get().EnterGame();
+    }
 }
 
 void BattlePlayMode_Normal::OnEndToStartInit(VexaBattleData&, int32_t loopCount) { medalProcess.loopCount = loopCount; }
@@ -137,10 +178,16 @@ std::string BattlePlayMode_Normal::WriteReplay(const PlayHistoryEntry& entry) {
 BattleEndUI::InputData BattlePlayMode_Normal::ResultData(int32_t level, int32_t score, int32_t medal) const {
     BattleScoreCollector* collector = battle.ScoreCollector();
     if (!collector) return BattleEndUI::InputData(level, score, medal);
-    return BattleEndUI::InputData(level, score, medal, collector->accuracy.Summary(), collector->accuracy.Offsets());
+    BattleEndUI::InputData data(level, score, medal, collector->accuracy.Summary(), collector->accuracy.Offsets());
+    data.replayFile = replayFile;
+    return data;
 }
 
 void BattlePlayMode_Normal::OnEnd() {
+    if (battle.playback) {
+        EndPlayback();
+        return;
+    }
     AppendToHistory();
     if (windows) {
         windows->Close("BattleUI");
@@ -165,6 +212,10 @@ void BattlePlayMode_Athletics::OnInit(VexaBattleData& battleData, float displayL
 }
 
 void BattlePlayMode_Athletics::OnEnd() {
+    if (battle.playback) {
+        EndPlayback();
+        return;
+    }
     AppendToHistory();
     ReportAndShowResult();
 }

@@ -23,6 +23,7 @@ public:
     void RunBehaviour(float dt, float db) override;
     void OnPause(bool isPause, BattleState state) override;
     void OnEnd() override;
+    void DieBehaviour(float dt) override;
 
     int32_t Medal() const { return medalProcess.medal; }
     int32_t LoopCount() const { return medalProcess.loopCount; }
@@ -39,6 +40,12 @@ public:
 protected:
     // Every run frame: the pause card closes once the run goes on, and Escape pauses.
     void PauseBehaviour();
+    // A replay watched has ended or was left: back to the result window it was started from; nothing
+    // is written or stored.
+    void EndPlayback();
+    void ShowPlaybackMark(const ReplayTouch& touch);
+    float playbackDieClock = 0;
+
     // One line in the play history for the battle that ended.
     void AppendToHistory();
     // Writes the battle's replay; answers its file name, empty when the disk refused it.

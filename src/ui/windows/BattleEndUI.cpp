@@ -4,7 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "battle/BattlePreloader.h"
+#include "battle/BattleReplay.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/system/Paths.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Button.h"
 #include "engine/render/Image.h"
@@ -99,6 +107,8 @@ void BattleEndUI::OnOpen(const UIParam& parameter) {
     }
 
     ShowBreakdown(*data);
+    shown_ = *data;
+    ShowWatch(*data);
 
     // A practice run kept nothing and leads on to nothing: the window says so and offers to practise
     // again or go back.
@@ -218,6 +228,49 @@ void BattleEndUI::ShowBreakdown(const InputData& data) {
         const float height = count == 0 ? 0.0f : std::max(2.0f, BAR_AREA * static_cast<float>(count) / static_cast<float>(most));
         go->rectTransform()->sizeDelta = {BAR_WIDTH, height};
     }
+}
+
+std::optional<BattleEndUI::InputData>& BattleEndUI::Watched() {
+    static std::optional<InputData> watched;
+    return watched;
+}
+
+void BattleEndUI::ShowWatch(const InputData& data) {
+    engine::GameObject* root = gameObject();
+    if (!root) return;
+    engine::GameObject* button = root->Find("WatchBtn");
+    if (!button) {
+        // Beside the breakdown's lower edge, under the histogram.
+        button = UiChild(root, "WatchBtn", {250, -290}, {160, 52});
+        button->AddComponent<engine::Image>()->SetColor({0.36f, 0.28f, 0.72f, 1.0f});
+        button->AddComponent<engine::Button>()->onClick.AddListener([this] { OnWatchClick(); });
+        UiText(button, "Txt", {0, 0}, {160, 52}, 24, {1, 1, 1, 1}, engine::TextAnchor::MiddleCenter)->SetText("Watch");
+    }
+    button->SetActive(!data.replayFile.empty());
+}
+
+void BattleEndUI::OnWatchClick() {
+    if (shown_.replayFile.empty()) return;
+    const std::filesystem::path file = std::filesystem::path(engine::Paths::persistentDataPath()) / BattleReplay::FOLDER / shown_.replayFile;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto replay = std::make_shared<BattleReplay>();
+    std::string error;
+    if (!in || !BattleReplay::FromText(text.str(), *replay, error)) {
+        // Gone or damaged since the run: say so where the player looks, and keep the result window.
+        engine::Log::Warning("the replay " + file.string() + " cannot be watched: " + (in ? error : "it cannot be read"));
+        if (engine::GameObject* button = gameObject() ? gameObject()->Find("WatchBtn") : nullptr) {
+            if (engine::GameObject* label = button->Find("Txt"))
+                if (auto* t = label->GetComponent<engine::Text>()) t->SetText("No replay");
+        }
+        return;
+    }
+    Watched() = shown_;
+    if (BattlePreloader* preloader = BattlePreloader::Instance()) preloader->SetNextSeed(replay->seed);
+    ReplayPlaybackSlot::Arm(replay);
+    UiServices::Get().ReportClickBtn(id, "Watch");
+    StartGame(id, "Watch");
 }
 
 void BattleEndUI::WireButtons(engine::GameObject* panel) {

@@ -36,7 +36,10 @@ public:
         std::vector<double> offsetsMs;  // every graded press, negative = early
         // Set for a practice run: nothing of it was kept, and replay practises again.
         std::optional<PracticeSettings> practice;
+        std::string replayFile;  // the run's replay in the data folder's "replays" ("" when none)
     };
+    // The result a replay was watched from: the window opens with it again when the replay ends.
+    static std::optional<InputData>& Watched();
 
     // The histogram of offsets: bins of BIN_MS from -HISTOGRAM_MS to +HISTOGRAM_MS (the widest
     // judge window); offsets beyond fall in the outer bins.
@@ -68,6 +71,8 @@ public:
     void OnMainClick();
     void OnReplayClick();
     void OnNextClick();
+    // Plays the run's replay back in the battle window.
+    void OnWatchClick();
     // Asks for a video that unlocks song `songId`, then starts it from `source`.
     void RequestVideo(int songId, const std::string& source);
 
@@ -77,7 +82,10 @@ private:
     void WireButtons(engine::GameObject* panel);
     // The breakdown panel under the result card, made once and filled on every open.
     void ShowBreakdown(const InputData& data);
+    // The "Watch" button under the breakdown, made once; shown when the run has a replay.
+    void ShowWatch(const InputData& data);
     bool nextNeedsVideo_ = false;
+    InputData shown_;
     std::optional<PracticeSettings> practice_;
     std::string resultTitle_;  // the card's title as the template has it
 };
