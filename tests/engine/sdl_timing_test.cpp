@@ -230,3 +230,44 @@ TEST_F(SdlTimingTest, PacingHoldsAnyFrameRateFromThirtyToTwoHundredForty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work that takes time: each frame's update moves the scripted clock on by the next of its amounts.
+class TimedWork : public engine::Component {
+public:
+    engine::SdlClock* clock = nullptr;
+    std::vector<double> amounts;
+    size_t next = 0;
+
+protected:
+    void Update() override {
+        if (!amounts.empty()) static_cast<ScriptedClock*>(clock)->Wait(amounts[next++ % amounts.size()]);
+    }
+};
+
+TEST_F(SdlTimingTest, PicturesKeepAnEvenPaceWhenTheFramesWorkDiffers) {
+    // Without vertical sync a picture was shown the moment it was drawn, so frames of 2 ms and then
+    // 9 ms of work put the presents 7 ms off their slots. They are shown at a fixed point of the slot.
+    auto clock = std::make_unique<ScriptedClock>(std::vector<ScriptedClock::Due>{});
+    auto* time = clock.get();
+    auto backend = Open(std::move(clock));
+    ASSERT_FALSE(backend->vsync());
+    SDL_Event f3 = Key(true, SDLK_F3);  // the frame-time overlay: every frame draws and presents
+    SDL_PushEvent(&f3);
+    engine::Engine eng(std::move(backend));
+    eng.targetFrameRate = 60;
+    auto* work = engine::GameObject::Create("Work")->AddComponent<TimedWork>();
+    work->clock = time;
+    work->amounts = {0.002, 0.009, 0.004, 0.012};
+    for (int i = 0; i < 40; ++i) eng.Frame();
+    const engine::FrameStats& stats = eng.frameStats();
+    ASSERT_GE(stats.frames(), 40);
+    // The first picture comes before the pacing has a slot to place it in: of the 39 intervals, all
+    // but that first one are exactly one slot.
+    EXPECT_NEAR(stats.IntervalMs(0.0), 1000.0 / 60, 1e-3) << "shortest time between two presents";
+    EXPECT_NEAR(stats.IntervalMs(0.97), 1000.0 / 60, 1e-3) << "38 of 39 intervals";
+    EXPECT_LE(stats.overBudgetShare(), 1.0 / 39 + 1e-9);
+}
+
+}  // namespace

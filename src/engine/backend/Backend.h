@@ -33,6 +33,8 @@ public:
     virtual void Present(const DrawList& list, Engine& engine) = 0;
     // Whether the last Present put a picture on screen (a backend may skip frames that changed nothing).
     virtual bool presentedLastFrame() const { return true; }
+    // Seconds of the last frame spent waiting for its moment to present (not the frame's work).
+    virtual double presentWaitLastFrame() const { return 0; }
     // Waits until the next frame is due.
     virtual void Pace(Engine& engine) {}
     // The game's viewport in pixels.

@@ -81,7 +81,9 @@ bool Engine::Frame() {
     // 8. Deferred destruction.
     FlushDestroyed();
 
-    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
+    // Waiting for the moment to present is not work.
+    const double work = std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count() -
+                                          backend_->presentWaitLastFrame());
     frameStats_.SetBudget(targetFrameRate > 0 ? 1.0 / targetFrameRate : 1.0 / 60.0);
     static const std::string noScene;
     frameStats_.Record(work, backend_->presentedLastFrame(), backend_->RealTime(), active_ ? active_->name() : noScene);

@@ -20,14 +20,17 @@ namespace engine {
 double SteadySdlClock::Now() { return Mixer::Now(); }
 
 void SteadySdlClock::Wait(double seconds) {
-    if (seconds >= 0.001) {
-        // Wakes as soon as an event is queued (the event stays in the queue for DrainEvents).
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
+    if (seconds >= 0.002) {
+        // Wakes as soon as an event is queued (the event stays in the queue for DrainEvents). SDL counts
+        // in whole milliseconds and may overshoot by one, so it is asked to wake a millisecond early and
+        // the rest is slept below, where the wake-up is precise.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0) - 1);
     } else if (seconds > 0) {
-        // Under a millisecond SDL cannot sleep: the thread sleeps the rest itself (spinning here would
-        // keep a core busy for the last millisecond of every frame).
+        // The last stretch before a frame is due: the thread sleeps at most a millisecond between two
+        // looks at the queue (spinning here would keep a core busy for the end of every frame, and
+        // SDL's own one-millisecond wait can take two, which made a frame late by up to one).
         SDL_PumpEvents();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 0.001)));
     }
 }
 
@@ -299,6 +302,7 @@ void SdlBackend::NoteWindowEvent(const SDL_Event& e) {
 
 void SdlBackend::Present(const DrawList& list, Engine& engine) {
     presentedLast_ = false;
+    presentWait_ = 0;
     if (!renderer_) return;
     // Changes while hidden are kept, so the first picture after showing again is current.
     needRedraw_ = needRedraw_ || list.changed || overlay_;
@@ -320,7 +324,17 @@ void SdlBackend::Present(const DrawList& list, Engine& engine) {
     if (vsync_ && refreshHz_ > 0 && lastPresent_ >= 0) {
         // The present would block until the display's next refresh and read no input meanwhile: wait
         // for it here, reading input, and present just before it.
+        const double before = RealTime();
         WaitReadingInput(lastPresent_ + 1.0 / refreshHz_ - kPresentMargin);
+        presentWait_ = std::max(0.0, RealTime() - before);
+    } else if (!vsync_ && nextDue_ >= 0 && engine.targetFrameRate > 0) {
+        // With no refresh to wait for, a picture shown the moment it is drawn reaches the screen early
+        // or late by however much the frames' work differs (a millisecond or two in a battle, which put
+        // one interval in seven over the slot). Shown at a fixed point of its slot, just before the next
+        // frame is due, the pictures keep an even pace.
+        const double before = RealTime();
+        WaitReadingInput(nextDue_ + 1.0 / engine.targetFrameRate - kPresentMargin);
+        presentWait_ = std::max(0.0, RealTime() - before);
     }
     if (const std::vector<SDL_Rect>* rects = renderer_->changedRects()) {
         // Only those rectangles go to the screen (SDL's software present would send the whole window).

@@ -60,6 +60,7 @@ public:
     // window is hidden or minimised.
     void Present(const DrawList& list, Engine& engine) override;
     bool presentedLastFrame() const override { return presentedLast_; }
+    double presentWaitLastFrame() const override { return presentWait_; }
     void Pace(Engine& engine) override;
     int screenWidth() const override { return viewport_.w; }
     int screenHeight() const override { return viewport_.h; }
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<SdlClock> clock_;
     double start_ = 0, last_ = 0;
     double nextDue_ = -1;
+    double presentWait_ = 0;
     std::string screenshotRequest_;
     bool needRedraw_ = true;
     // The next picture is drawn whole (the window's pixels were lost, resized or drawn over).
