@@ -34,6 +34,7 @@ struct DrawCommand {
     float fontSize = 24;    // in screen pixels
     int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
     std::string objectPath; // the drawing object's path, for tests and the gallery
+    // (A new field needs its default in Reset below too.)
 
     // Whether two commands draw the same pixels (the object path is only a name).
     bool SameDrawing(const DrawCommand& o) const {
@@ -48,13 +49,25 @@ struct DrawCommand {
     }
 
     // Back to a fresh command, keeping the strings' storage.
+    // Field by field: building and assigning a whole fresh command each time cost a tenth of a
+    // headless song-list frame.
     void Reset() {
-        std::string t = std::move(text), p = std::move(objectPath);
-        *this = DrawCommand{};
-        t.clear();
-        p.clear();
-        text = std::move(t);
-        objectPath = std::move(p);
+        kind = DrawKind::Quad;
+        for (auto& c : corners) c = Vector2{};
+        color = Color::white();
+        texture.reset();
+        uv = Rect{0, 0, 1, 1};
+        imageType = 0;
+        fillAmount = 1;
+        fillMethod = 0;
+        fillOrigin = 0;
+        fillClockwise = true;
+        border[0] = border[1] = Vector2{};
+        borderScale = 1;
+        text.clear();
+        fontSize = 24;
+        alignment = 4;
+        objectPath.clear();
     }
 };
 
