@@ -105,12 +105,17 @@ Played PlayRandom(const std::string& song, uint32_t seed, int32_t loops, bool re
     return p;
 }
 
+#ifndef TILES_REPLAY_BATTLES
+#define TILES_REPLAY_BATTLES 100
+#endif
+constexpr int kBattles = TILES_REPLAY_BATTLES;
+
 TEST(Replay, RandomBattlesReSimulateToTheSameResultAndTheHistoryAgrees) {
     engine::Log::SetConsoleOutput(false);
     const std::vector<std::string> songs = {"FrereJacques", "OdeToJoy", "AmazingGrace", "TwinkleStar", "MinuetInG", "JingleBells"};
     std::mt19937 plans(2024);
     int revivesTaken = 0, revivesDeclined = 0, multiPass = 0, withErrors = 0, withMisses = 0, early = 0, late = 0;
-    for (int b = 0; b < 100; ++b) {
+    for (int b = 0; b < kBattles; ++b) {
         // Most players fail soon (short battles); every tenth plays a short song cleanly through
         // several passes.
         const bool clean = b % 10 == 0;
@@ -159,7 +164,8 @@ TEST(Replay, RandomBattlesReSimulateToTheSameResultAndTheHistoryAgrees) {
         early += first.result.accuracy.early;
         late += first.result.accuracy.late;
     }
-    // The battles cover what the replays must carry.
+    // The hundred battles cover what the replays must carry (a shortened run plays only a prefix).
+    if (kBattles < 100) return;
     EXPECT_GT(revivesTaken, 5);
     EXPECT_GT(revivesDeclined, 5);
     EXPECT_GT(multiPass, 3);
