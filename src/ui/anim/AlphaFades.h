@@ -80,7 +80,7 @@ protected:
         if (targets.empty()) {
             // Hidden parts are included: they fade with the rest once they are shown.
             std::vector<T*> found;
-            gameObject()->GetComponentsInChildren<T>(found, true);
+            gameObject()->template GetComponentsInChildren<T>(found, true);
             for (auto* g : found) targets.emplace_back(g);
         }
     }
