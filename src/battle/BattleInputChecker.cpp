@@ -7,6 +7,34 @@
 
 namespace game {
 
+namespace {
+
+// Posts a frame's touch commands, each placed by the screen's size as the frame found it and, with a
+// touch clock, on the head line at the touch's own moment.
+class TouchPoster {
+public:
+    TouchPoster(BattleCmdManager& cmd, const std::function<double(double)>& touchClock)
+        : width(engine::Screen::width()), height(engine::Screen::height()), cmd(cmd), touchClock(touchClock) {}
+
+    void operator()(int fingerId, TouchType type, engine::Vector2 position, double time) const {
+        BattleTouchArgs args;
+        args.touchId = fingerId;
+        args.touchType = type;
+        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(position, width, height);
+        if (touchClock) args.headLine = touchClock(time);
+        cmd.AddCmd(cmd.Factory().CreateTouchCmd(args, 0.0f, BattleCmdLevel::Normal));
+    }
+
+    const int width;
+    const int height;
+
+private:
+    BattleCmdManager& cmd;
+    const std::function<double(double)>& touchClock;
+};
+
+}  // namespace
+
 void BattleInputChecker::Update() {
     if (feed) {
         UpdateFromFeed();
@@ -15,19 +43,10 @@ void BattleInputChecker::Update() {
     const std::vector<engine::TouchEvent>& events = engine::Input::touchEvents();
     const std::vector<engine::Touch>& touches = engine::Input::touches();
     if (events.empty() && touches.empty()) return;
-    const int width = engine::Screen::width();
-    const int height = engine::Screen::height();
-    auto post = [&](int fingerId, TouchType type, engine::Vector2 position, double time) {
-        BattleTouchArgs args;
-        args.touchId = fingerId;
-        args.touchType = type;
-        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(position, width, height);
-        if (touchClock) args.headLine = touchClock(time);
-        cmd.AddCmd(cmd.Factory().CreateTouchCmd(args, 0.0f, BattleCmdLevel::Normal));
-    };
+    const TouchPoster post(cmd, touchClock);
     // Presses and releases in the order they happened.
     for (const engine::TouchEvent& e : events) {
-        if (tap) tap(e, width, height);
+        if (tap) tap(e, post.width, post.height);
         switch (e.phase) {
             case engine::TouchPhase::Began: post(e.fingerId, TouchType::Down, e.position, e.time); break;
             case engine::TouchPhase::Ended:
@@ -47,16 +66,7 @@ void BattleInputChecker::Update() {
 void BattleInputChecker::UpdateFromFeed() {
     std::vector<engine::TouchEvent> events;
     feed(events);
-    const int width = engine::Screen::width();
-    const int height = engine::Screen::height();
-    auto post = [&](int fingerId, TouchType type, engine::Vector2 position, double time) {
-        BattleTouchArgs args;
-        args.touchId = fingerId;
-        args.touchType = type;
-        args.normlizePos = ScreenTranslateCalc::GetNormalizePos(position, width, height);
-        if (touchClock) args.headLine = touchClock(time);
-        cmd.AddCmd(cmd.Factory().CreateTouchCmd(args, 0.0f, BattleCmdLevel::Normal));
-    };
+    const TouchPoster post(cmd, touchClock);
     std::map<int, bool> began;
     for (const engine::TouchEvent& e : events) {
         switch (e.phase) {
