@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -19,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "game/PlayCommand.h"
 #include "game/PlayRun.h"
+#include "support/RandomPlayer.h"
 
 namespace game {
 namespace {
@@ -26,47 +25,17 @@ namespace {
 namespace fs = std::filesystem;
 const std::string CONTENT = std::string(TILES_SOURCE_DIR) + "/content";
 
-// A player over the chart: the exact presses of each pass, each press and its release moved together
-// by up to ±120 ms (early and late), some tiles left alone (misses), some pairs on the lane beside
-// (wrong lane) and a few stray presses on empty lanes.
-std::vector<PlayScriptEntry> RandomScript(const VexaBattleData& chart, double division, int32_t rate, int32_t passes,
-                                          double missShare, std::mt19937& rng) {
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::normal_distribution<double> jitter(0, 35);
-    int32_t tiles = 0;
-    for (const auto& phase : chart.phases) tiles += static_cast<int32_t>(phase->nodes.size());
-    std::vector<int32_t> skip;
-    for (int32_t i = 0; i < tiles; ++i)
-        if (unit(rng) < missShare) skip.push_back(i);
-    std::vector<PlayScriptEntry> script;
-    std::map<std::pair<int32_t, int32_t>, std::pair<double, int32_t>> open;
-    double lastMs = 0;
-    for (const PlayScriptEntry& e : ExactPresses(chart, division, rate, passes, skip)) {
-        lastMs = std::max(lastMs, e.ms);
-        const auto key = std::make_pair(e.pass, e.lane);
-        if (e.down) {
-            const double offset = std::clamp(jitter(rng), -120.0, 120.0);
-            const int32_t lane = unit(rng) < missShare / 2 ? (e.lane + 1) % 4 : e.lane;
-            open[key] = {offset, lane};
-            script.push_back({e.pass, std::max(0.0, e.ms + offset), lane, true});
-        } else if (auto it = open.find(key); it != open.end()) {
-            script.push_back({e.pass, std::max(0.0, e.ms + it->second.first), it->second.second, false});
-            open.erase(it);
-        }
-    }
-    for (int32_t pass = 1; pass <= passes; ++pass) {
-        if (unit(rng) < 0.5) continue;
-        const double ms = unit(rng) * lastMs;
-        const int32_t lane = static_cast<int32_t>(unit(rng) * 4) % 4;
-        script.push_back({pass, ms, lane, true});
-        script.push_back({pass, ms + 40, lane, false});
-    }
-    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
-        if (a.pass != b.pass) return a.pass < b.pass;
-        if (a.ms != b.ms) return a.ms < b.ms;
-        return !a.down && b.down;
-    });
-    return script;
+// A player over the chart: presses moved by up to ±120 ms (early and late), a share of the tiles left
+// alone (misses), half that share of presses on the lane beside (wrong lane), and a stray press in about
+// half the passes.
+testplayer::RandomPlayer Player(double missShare) {
+    testplayer::RandomPlayer player;
+    player.jitterMs = 35;
+    player.missShare = missShare;
+    player.wrongLaneShare = missShare / 2;
+    player.wrongLanes = 1;
+    player.maxStrays = 1;
+    return player;
 }
 
 std::shared_ptr<BattleReplay> Parse(const std::string& text) {
@@ -94,7 +63,7 @@ Played PlayRandom(const std::string& song, uint32_t seed, int32_t loops, bool re
     std::mt19937 rng(seed);
     if (!autoPlay) {
         extras.scriptFromChart = [&](const VexaBattleData& chart, double division, int32_t rate) {
-            return RandomScript(chart, division, rate, loops, missShare, rng);
+            return testplayer::RandomScript(Player(missShare), chart, division, rate, loops, rng);
         };
     }
     Played p;

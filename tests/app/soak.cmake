@@ -2,7 +2,7 @@
 # CTest runs 50 battles; `tiles_soak --battles 1000` is the long run.
 add_executable(tiles_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp $<TARGET_OBJECTS:tiles_sanitizer_support>)
 target_link_libraries(tiles_soak PRIVATE tiles_options game)
-target_include_directories(tiles_soak PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tiles_soak PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME Soak.FiftyBattlesOfRandomTouches COMMAND tiles_soak --battles 50 --seed 17)
 # The soak checks resident memory, which the sanitizers' quarantine and shadow memory distort, so it
 # runs in the ordinary builds only.

@@ -32,6 +32,7 @@
 #include "game/PlayRun.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
+#include "support/RandomPlayer.h"
 
 namespace fs = std::filesystem;
 using namespace game;
@@ -82,54 +83,6 @@ struct BattlePlan {
     bool autoPlay = false;
 };
 
-// A random player over the chart: the exact presses of every pass, each pair (press and release of
-// one block) moved by up to about ±120 ms, a few tiles left alone (misses), a few pairs on the lane
-// beside theirs and a few stray presses (errors on empty lanes).
-std::vector<PlayScriptEntry> RandomScript(const VexaBattleData& chart, double division, int32_t sampleRate, int32_t passes,
-                                          std::mt19937& rng) {
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::normal_distribution<double> jitter(0, 30);
-    int32_t tiles = 0;
-    for (const auto& phase : chart.phases) tiles += static_cast<int32_t>(phase->nodes.size());
-    std::vector<int32_t> skip;
-    for (int32_t i = 0; i < tiles; ++i)
-        if (unit(rng) < 0.02) skip.push_back(i);
-    std::vector<PlayScriptEntry> exact = ExactPresses(chart, division, sampleRate, passes, skip);
-
-    std::vector<PlayScriptEntry> script;
-    std::map<std::pair<int32_t, int32_t>, std::pair<double, int32_t>> open;  // (pass, lane) -> (offset, lane used)
-    double lastMs = 0;
-    for (const PlayScriptEntry& e : exact) {
-        lastMs = std::max(lastMs, e.ms);
-        const auto key = std::make_pair(e.pass, e.lane);
-        if (e.down) {
-            const double offset = std::clamp(jitter(rng), -120.0, 120.0);
-            int32_t lane = e.lane;
-            if (unit(rng) < 0.01) lane = (lane + 1 + static_cast<int32_t>(unit(rng) * 3)) % 4;
-            open[key] = {offset, lane};
-            script.push_back({e.pass, std::max(0.0, e.ms + offset), lane, true});
-        } else if (auto it = open.find(key); it != open.end()) {
-            script.push_back({e.pass, std::max(0.0, e.ms + it->second.first), it->second.second, false});
-            open.erase(it);
-        }
-    }
-    for (int32_t pass = 1; pass <= passes; ++pass) {
-        const int strays = static_cast<int>(unit(rng) * 3);
-        for (int i = 0; i < strays; ++i) {
-            const double ms = unit(rng) * lastMs;
-            const int32_t lane = static_cast<int32_t>(unit(rng) * 4) % 4;
-            script.push_back({pass, ms, lane, true});
-            script.push_back({pass, ms + 40, lane, false});
-        }
-    }
-    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
-        if (a.pass != b.pass) return a.pass < b.pass;
-        if (a.ms != b.ms) return a.ms < b.ms;
-        return !a.down && b.down;
-    });
-    return script;
-}
-
 void WriteScript(const fs::path& file, const std::vector<PlayScriptEntry>& script) {
     std::ofstream out(file);
     for (const PlayScriptEntry& e : script) {
@@ -174,6 +127,9 @@ int main(int argc, char** argv) {
     // Memory and files settle during the first pass over the songs; after it they must stay flat.
     const int settled = std::max(static_cast<int>(songs.size()), battles / 10);
 
+    // A random player: presses moved by up to about ±120 ms, 2 % of the tiles left alone (misses), 1 % of
+    // the presses on another lane and up to two stray presses a pass (errors on empty lanes).
+    const testplayer::RandomPlayer player;
     std::mt19937 rng(seed);
     std::vector<std::string> order;
     long baseRss = 0, maxRss = 0;
@@ -204,7 +160,7 @@ int main(int argc, char** argv) {
         std::mt19937 scriptRng(plan.seed);
         if (!plan.autoPlay) {
             extras.scriptFromChart = [&](const VexaBattleData& chart, double division, int32_t rate) {
-                used = RandomScript(chart, division, rate, plan.loops, scriptRng);
+                used = testplayer::RandomScript(player, chart, division, rate, plan.loops, scriptRng);
                 return used;
             };
         }
