@@ -66,25 +66,9 @@ protected:
         Frame();
         EXPECT_TRUE(sdl->SaveScreenshot(std::string(dir) + "/" + name + ".png"));
     }
-    static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
-    static BattleState State() {
-        BattleMainController* b = Battle();
-        return b ? b->GetState() : BattleState::Default;
-    }
     static engine::GameObject* PracticeButton(int songId) {
         SongUI* row = SongEntry(songId);
         return row && row->practiceBtn ? row->practiceBtn->gameObject() : nullptr;
-    }
-    // The head tile's middle on screen, for the start press.
-    engine::Vector2 HeadTilePixel() {
-        BattleRunController* run = Battle()->RunController();
-        BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
-        EXPECT_NE(head, nullptr);
-        if (!head) return {};
-        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
-        const SDL_Rect& vp = sdl->viewport();
-        return {BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(vp.w),
-                y * static_cast<float>(vp.h)};
     }
 };
 
@@ -93,8 +77,7 @@ TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKee
     Launch();
     ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 30))
         << "scene " << engine::SceneManager::ActiveSceneName();
-    if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, Wait::Frames)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
-    ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
+    ASSERT_NO_FATAL_FAILURE(CloseNewSongsIfShown());
     Frames(10);
     const std::map<std::string, std::string> before = Kept();
     ASSERT_NE(before.at("op.d0"), "-");
@@ -114,8 +97,7 @@ TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKee
     Picture("PracticeUI");
     Click(Part("PracticeUI", "Panel/PlayBtn"), "Play");
 
-    ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60))
-        << "scene " << engine::SceneManager::ActiveSceneName() << ", battle " << BattleStateName(State());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheStartTile());
     BattleMainController* battle = Battle();
     ASSERT_TRUE(battle->practice);
     EXPECT_EQ(*battle->practice, (PracticeSettings{0.75f, 2}));
@@ -132,21 +114,10 @@ TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKee
     look(card);
     EXPECT_TRUE(said) << "the start card does not say it is practice";
     Picture("BattleStartUI-practice");
-    Frame();
-    ClickAt(HeadTilePixel());
-    ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 10)) << BattleStateName(State());
+    ASSERT_NO_FATAL_FAILURE(PressTheStartTile());
 
     // A wrong tap while the head tile is on the line, then nothing: every tile goes by missed.
-    BattleRunController* run = battle->RunController();
-    BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
-    ASSERT_NE(tile, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= tile->Start + 0.1f; }, 600));
-    std::set<int> used;
-    for (const auto& b : tile->NodeData->blocks) used.insert(b.trackId);
-    int lane = 0;
-    while (used.count(lane)) ++lane;
-    static const SDL_Keycode keys[] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
-    PressKey(keys[lane]);
+    ASSERT_NO_FATAL_FAILURE(WrongTap(0.1f));
     std::set<BattleState> seen;
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -173,16 +144,7 @@ TEST_F(PracticeFlowTest, FromASongsRowAtThreeQuartersFromTwoThirdsToItsResultKee
     EXPECT_EQ(title->GetComponent<engine::Text>()->text(), "PRACTICE 0.75\u00d7 \u00b7 2/3");
     EXPECT_EQ(result->medal, 0);
     Picture("BattleEndUI-practice");
-    engine::GameObject* menu = nullptr;
-    std::function<engine::GameObject*(engine::GameObject*)> find = [&](engine::GameObject* at) -> engine::GameObject* {
-        for (const auto& child : at->children()) {
-            if (child->name == "MainBtn" && child->activeInHierarchy()) return child.get();
-            if (engine::GameObject* found = find(child.get())) return found;
-        }
-        return nullptr;
-    };
-    menu = find(Part("BattleEndUI", ""));
-    Click(menu, "MENU");
+    Click(ActiveDescendant(Part("BattleEndUI", ""), "MainBtn"), "MENU");
     ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 10));
     Frames(10);
 

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +13,8 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "battle/BattleMainController.h"
 #include "battle/BattleNodeBase.h"
 #include "battle/BattleRunController.h"
@@ -32,19 +29,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Transform.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphic.h"
 #include "engine/render/Text.h"
 #include "engine/system/Paths.h"
 #include "engine/system/PlayerSettings.h"
 #include "engine/system/Preferences.h"
-#include "game/GameRoot.h"
 #include "progress/Models.h"
 #include "progress/PlayerDataMgr.h"
 #include "resources/BResources.h"
+#include "support/GameFlow.h"
 #include "tables/TableMgr.h"
 #include "ui/windows/FocusNavigator.h"
 #include "ui/windows/SettingsUI.h"
@@ -52,6 +46,7 @@
 #include "ui/windows/UIMgr.h"
 
 using namespace game;
+using namespace sdlflow;
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,24 +61,20 @@ private:
     double now_ = 0;
 };
 
-class SettingsFlowTest : public ::testing::Test {
+// The game as a player starts it, on a clock that also moves on waits of nothing, from a mixer at full
+// volume; the rest is the shared game fixture (GameFlow.h).
+class SettingsFlowTest : public sdlflow::GameFlowTest {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() / ("tiles-settings-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataDir);
-        engine::Paths::SetPersistentDataPath(dataDir.string());
-        engine::Paths::SetContentPath(std::string(TILES_SOURCE_DIR) + "/content");
+        GameFlowTest::SetUp();
         Fresh();
     }
     void TearDown() override {
         if (joystick) SDL_JoystickClose(joystick);
         if (virtualIndex >= 0) SDL_JoystickDetachVirtual(virtualIndex);
-        eng.reset();
+        Close();
         Fresh();
-        fs::remove_all(dataDir);
-        engine::Paths::Reset();
-        engine::Preferences::Reload();
+        GameFlowTest::TearDown();
     }
     // What a new process starts from: nothing read yet, the mixer at full volume.
     static void Fresh() {
@@ -94,63 +85,22 @@ protected:
         BResources::Reset();
     }
 
-    void Launch() {
-        CommandLine cl = ParseCommandLine({});
-        ASSERT_TRUE(cl.error.empty()) << cl.error;
-        engine::SdlOptions opt = SdlOptionsFor(cl);
-        opt.offscreen = true;
-        opt.audio = false;
-        auto backend = engine::CreateSdlBackend(opt);
-        ASSERT_NE(backend, nullptr);
-        sdl = static_cast<engine::SdlBackend*>(backend.get());
-        sdl->SetClock(std::make_unique<ScriptedClock>());
-        eng = std::make_unique<engine::Engine>(std::move(backend));
-        BootGame(*eng, cl);
-        windowId = 0;
-        for (Uint32 id = 1; id < 64 && windowId == 0; ++id)
-            if (SDL_GetWindowFromID(id)) windowId = id;
-    }
     // A returning player's game (song 1 played before), on the song list.
     void LaunchToTheSongList(bool firstStart = true) {
-        Launch();
+        Launch({}, std::make_unique<ScriptedClock>());
         if (HasFatalFailure()) return;
         ASSERT_TRUE(RunUntil([] { return TableMgr::singleton() && TableMgr::singleton()->GetMusicTable().GetItemByID(1); }, 600));
         if (firstStart) {
             ASSERT_TRUE(PlayerDataMgr::singleton()->EnterStage(1));
         }
-        ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && WindowOpen("MainUI"); }, 60 * 20));
+        ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 20));
     }
     void Restart() {
-        eng.reset();
+        Close();
         Fresh();
         LaunchToTheSongList(false);
     }
 
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (!eng->Frame()) return done();
-        }
-        // Start-up also waits on real time (the package check's worker): keep stepping a while.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            if (!eng->Frame()) return done();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    static bool WindowOpen(const std::string& name) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(name) : nullptr;
-        return w && w->HasOpen();
-    }
-    static engine::GameObject* Part(const std::string& window, const std::string& path) {
-        UIMgr* ui = UIMgr::singleton();
-        auto w = ui ? ui->Find(window) : nullptr;
-        UIObject* o = w ? w->Obj() : nullptr;
-        engine::Transform* t = o ? o->gameObject()->transform().Find(path) : nullptr;
-        return t ? t->gameObject() : nullptr;
-    }
     static std::string TextOf(engine::GameObject* go) {
         auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
         return t ? t->text() : "";
@@ -158,58 +108,17 @@ protected:
     static std::string Setting(const std::string& path) { return TextOf(Part("SettingsUI", "Panel/" + path)); }
     static SettingsUI* Settings() { return UIMgr::singleton()->FindUIObject<SettingsUI>("SettingsUI"); }
 
-    SDL_Point WindowPixel(engine::Vector2 p) const {
-        const SDL_Rect& vp = sdl->viewport();
-        return {vp.x + static_cast<int>(p.x), vp.y + vp.h - static_cast<int>(p.y)};
-    }
-    void Push(SDL_Event e) { SDL_PushEvent(&e); }
-    SDL_Event Mouse(bool down, SDL_Point at) const {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = windowId;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        return e;
-    }
     // A key by its place on the keyboard; `sym` is what the layout prints on it.
-    SDL_Event Key(bool down, SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN) const {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = windowId;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_Event KeyByPlace(bool down, SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN) const {
+        SDL_Event e = sdlflow::KeyEvent(down, sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(scancode), windowId);
         e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(scancode);
         return e;
     }
     void Tap(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN) {
-        Push(Key(true, scancode, sym));
-        eng->Frame();
-        Push(Key(false, scancode, sym));
-        eng->Frame();
-    }
-    void ClickAt(engine::Vector2 p) {
-        Push(Mouse(true, WindowPixel(p)));
-        eng->Frame();
-        Push(Mouse(false, WindowPixel(p)));
-        eng->Frame();
-    }
-    static engine::Vector2 Centre(engine::GameObject* target) {
-        engine::Vector2 c[4], mid{0, 0};
-        target->rectTransform()->GetWorldCorners(c);
-        for (auto& p : c) {
-            p = engine::WorldToScreen(*target, p);
-            mid.x += p.x / 4;
-            mid.y += p.y / 4;
-        }
-        return mid;
-    }
-    void Click(engine::GameObject* target, const std::string& what) {
-        ASSERT_NE(target, nullptr) << what << " is not there";
-        ASSERT_TRUE(target->activeInHierarchy()) << what << " is hidden";
-        ClickAt(Centre(target));
+        Push(KeyByPlace(true, scancode, sym));
+        Frame();
+        Push(KeyByPlace(false, scancode, sym));
+        Frame();
     }
     void OpenSettings() {
         Click(Part("MainUI", "Header/SettingsBtn"), "the header's gear");
@@ -236,65 +145,23 @@ protected:
     }
 
     // --- the battle ---
-    static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
-    static BattleState State() {
-        BattleMainController* b = Battle();
-        return b ? b->GetState() : BattleState::Default;
-    }
     void StartSongOne() {
-        SongUI* song = nullptr;
-        for (SongUI* s : engine::FindObjectsOfType<SongUI>())
-            if (s->musicRes && s->musicRes->id == 1) song = s;
+        SongUI* song = SongEntry(1);
         ASSERT_NE(song, nullptr);
         Click(song->startBtn.get() ? song->startBtn->gameObject() : nullptr, "PLAY of song 1");
-        ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "BattleScene" && State() == BattleState::Prepare; }, 60 * 60));
-        StartBattle();
+        ASSERT_NO_FATAL_FAILURE(WaitForTheStartTileAndPressIt());
     }
-    // The press on the start tile.
-    void StartBattle() {
-        eng->Frame();
-        BattleRunController* run = Battle()->RunController();
-        BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
-        ASSERT_NE(head, nullptr);
-        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
-        ClickAt({BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(sdl->viewport().w),
-                 y * static_cast<float>(sdl->viewport().h)});
-        ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 600)) << "the start press did not start the song";
-    }
-    // Plays `count` tiles, each pressed by `press(lane, down)` in the frame its start reaches the judge
-    // line; every one must be graded as a press of that tile.
-    void PlayTiles(int count, const std::function<void(int lane, bool down)>& press) {
+    // Plays `count` tiles as GameFlowTest::PlayTiles does; every one must be graded as a press of that tile.
+    void PlayGradedTiles(int count, const std::function<void(int lane, bool down)>& press) {
         BattleRunController* run = Battle()->RunController();
         std::vector<int> graded;
         run->onJudgedPress = [&](const BattleJudgedPress& p) { graded.push_back(p.nodeId); };
-        std::vector<int> played;
-        for (int n = 0; n < count; ++n) {
-            const int32_t index = run->GetHeadNodeIndex();
-            BattleNodeBase* tile = run->GetNode(index);
-            ASSERT_NE(tile, nullptr);
-            auto atLine = [&](float beat) { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= beat; };
-            ASSERT_TRUE(RunUntil([&] { return atLine(tile->Start) || State() != BattleState::Run; }, 600));
-            ASSERT_EQ(State(), BattleState::Run) << "tile " << index << " was missed before its press";
-            std::set<int> lanes;
-            for (const auto& b : tile->NodeData->blocks) lanes.insert(b.trackId);
-            for (int lane : lanes) press(lane, true);
-            eng->Frame();
-            if (tile->Type() == PlayNodeType::Long) {
-                ASSERT_TRUE(RunUntil([&] { return atLine(tile->End) || State() != BattleState::Run; }, 600));
-            }
-            for (int lane : lanes) press(lane, false);
-            ASSERT_TRUE(RunUntil([&] { return run->GetHeadNodeIndex() > index || State() != BattleState::Run; }, 300));
-            ASSERT_EQ(State(), BattleState::Run) << "tile " << index << " was not taken";
-            played.push_back(index);
-        }
+        std::vector<int32_t> played;
+        PlayTiles(count, press, &played);
         run->onJudgedPress = nullptr;
         for (int id : played) EXPECT_NE(std::find(graded.begin(), graded.end(), id), graded.end()) << "tile " << id << " graded";
     }
 
-    fs::path dataDir;
-    std::unique_ptr<engine::Engine> eng;
-    engine::SdlBackend* sdl = nullptr;
-    Uint32 windowId = 0;
     int virtualIndex = -1;
     SDL_Joystick* joystick = nullptr;
 };
@@ -351,9 +218,7 @@ TEST_F(SettingsFlowTest, VolumesAreHeardInTheMixerAndEverySettingSurvivesARestar
     ASSERT_TRUE(RunUntil([] { return !WindowOpen("SettingsUI"); }, 10));
 
     // Nothing waits for the game to quit: a crash now keeps every choice.
-    eng.reset();
-    Fresh();
-    LaunchToTheSongList(false);
+    Restart();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FLOAT_EQ(engine::AudioSystem::busVolume(engine::AudioBus::Music), 0.7f);
     preview = Part("MainUI", "Preview")->GetComponent<engine::AudioSource>();
@@ -409,15 +274,15 @@ TEST_F(SettingsFlowTest, LaneKeysRebindByTheirPlaceOnTheKeyboardAndRefuseKeysTak
 
     StartSongOne();
     ASSERT_FALSE(HasFatalFailure());
-    PlayTiles(3, [&](int lane, bool down) { Push(Key(down, fresh[lane], lane == 0 ? SDLK_q : SDLK_UNKNOWN)); });
+    PlayGradedTiles(3, [&](int lane, bool down) { Push(KeyByPlace(down, fresh[lane], lane == 0 ? SDLK_q : SDLK_UNKNOWN)); });
     ASSERT_FALSE(HasFatalFailure());
     // The old D presses nothing any more.
     eng->Frame();
-    Push(Key(true, SDL_SCANCODE_D));
+    Push(KeyByPlace(true, SDL_SCANCODE_D));
     eng->Frame();
     for (const engine::TouchEvent& e : eng->input().touchEvents)
         EXPECT_FALSE(e.fingerId == 90 && e.phase == engine::TouchPhase::Began) << "D still plays lane 1";
-    Push(Key(false, SDL_SCANCODE_D));
+    Push(KeyByPlace(false, SDL_SCANCODE_D));
     eng->Frame();
 }
 
@@ -446,8 +311,8 @@ TEST_F(SettingsFlowTest, AHotPluggedGamepadMovesThroughTheMenusAndPlaysLanes) {
     EXPECT_TRUE(nav->frameShown());
     engine::GameObject* gear = Part("MainUI", "Header/SettingsBtn");
     for (int i = 0; i < 8 && nav->focused() && nav->focused()->gameObject() != gear; ++i)
-        pad(Centre(nav->focused()->gameObject()).y < Centre(gear).y - 5 ? SDL_CONTROLLER_BUTTON_DPAD_UP
-            : Centre(nav->focused()->gameObject()).x > Centre(gear).x ? SDL_CONTROLLER_BUTTON_DPAD_LEFT
+        pad(MiddleOf(*nav->focused()->gameObject()).y < MiddleOf(*gear).y - 5 ? SDL_CONTROLLER_BUTTON_DPAD_UP
+            : MiddleOf(*nav->focused()->gameObject()).x > MiddleOf(*gear).x ? SDL_CONTROLLER_BUTTON_DPAD_LEFT
                                                                        : SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_NE(nav->focused(), nullptr);
     ASSERT_EQ(nav->focused()->gameObject(), gear);
@@ -489,13 +354,13 @@ TEST_F(SettingsFlowTest, AHotPluggedGamepadMovesThroughTheMenusAndPlaysLanes) {
     if (on(cardOne)) pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_TRUE(on(playSongOne)) << "the focus comes back up to song 1's PLAY";
     pad(SDL_CONTROLLER_BUTTON_A);
-    ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "BattleScene" && State() == BattleState::Prepare; }, 60 * 60))
+    ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60))
         << "A on PLAY starts the song";
-    StartBattle();
+    PressTheStartTile();
     ASSERT_FALSE(HasFatalFailure());
     const SDL_GameControllerButton lanes[4] = {SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_X,
                                                SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
-    PlayTiles(3, [&](int lane, bool down) { SDL_JoystickSetVirtualButton(joystick, lanes[lane], down ? 1 : 0); });
+    PlayGradedTiles(3, [&](int lane, bool down) { SDL_JoystickSetVirtualButton(joystick, lanes[lane], down ? 1 : 0); });
     ASSERT_FALSE(HasFatalFailure());
     // Pulled out while a lane is held: the lane is let go, not held for ever.
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_Y, 1);

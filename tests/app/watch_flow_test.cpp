@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include "support/GameFlow.h"
@@ -36,63 +35,6 @@ namespace fs = std::filesystem;
 
 class WatchFlowTest : public GameFlowTest {
 protected:
-    static BattleMainController* Battle() { return engine::FindObjectOfType<BattleMainController>(); }
-    static BattleState State() {
-        BattleMainController* b = Battle();
-        return b ? b->GetState() : BattleState::Default;
-    }
-    static engine::GameObject* ActiveDescendant(engine::GameObject* root, const std::string& name) {
-        if (!root) return nullptr;
-        for (const auto& child : root->children()) {
-            if (child->name == name && child->activeInHierarchy()) return child.get();
-            if (auto* found = ActiveDescendant(child.get(), name)) return found;
-        }
-        return nullptr;
-    }
-    engine::Vector2 HeadTilePixel() {
-        BattleRunController* run = Battle()->RunController();
-        BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
-        if (!head) return {};
-        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
-        const SDL_Rect& vp = sdl->viewport();
-        return {BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(vp.w),
-                y * static_cast<float>(vp.h)};
-    }
-    static SDL_Keycode LaneKey(int lane) {
-        static const SDL_Keycode keys[] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
-        return keys[lane];
-    }
-    // A lane the head tile does not use.
-    static int FreeLane() {
-        BattleRunController* run = Battle()->RunController();
-        BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
-        std::set<int> used;
-        if (tile)
-            for (const auto& b : tile->NodeData->blocks) used.insert(b.trackId);
-        int lane = 0;
-        while (used.count(lane)) ++lane;
-        return lane;
-    }
-    void PlayTilesByKeys(int count) {
-        BattleRunController* run = Battle()->RunController();
-        for (int played = 0; played < count; ++played) {
-            const int32_t index = run->GetHeadNodeIndex();
-            BattleNodeBase* tile = run->GetNode(index);
-            ASSERT_NE(tile, nullptr);
-            auto atLine = [&](float beat) { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= beat; };
-            ASSERT_TRUE(RunUntil([&] { return atLine(tile->Start) || State() != BattleState::Run; }, 60 * 10));
-            ASSERT_EQ(State(), BattleState::Run);
-            std::set<int> lanes;
-            for (const auto& b : tile->NodeData->blocks) lanes.insert(b.trackId);
-            for (int lane : lanes) Key(LaneKey(lane), true);
-            Frame();
-            if (tile->Type() == PlayNodeType::Long) {
-                ASSERT_TRUE(RunUntil([&] { return atLine(tile->End) || State() != BattleState::Run; }, 60 * 10));
-            }
-            for (int lane : lanes) Key(LaneKey(lane), false);
-            ASSERT_TRUE(RunUntil([&] { return run->GetHeadNodeIndex() > index || State() != BattleState::Run; }, 60 * 5));
-        }
-    }
     size_t Replays() const {
         size_t n = 0;
         std::error_code ec;
@@ -119,16 +61,10 @@ TEST_F(WatchFlowTest, TheRunPlaysBackWithMarksIgnoresThePlayerAndReturnsToTheRes
     Launch();
     ASSERT_NE(sdl, nullptr);
     ASSERT_TRUE(RunUntil([] { return WindowOpen("LoginUI"); }, 10));
-    ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == BattleState::Prepare; }, 60 * 60));
-    Frame();
-    ClickAt(HeadTilePixel());
-    ASSERT_TRUE(RunUntil([] { return State() == BattleState::Run; }, 60 * 10));
-    PlayTilesByKeys(6);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheStartTileAndPressIt());
+    ASSERT_NO_FATAL_FAILURE(PlayTilesByKeys(6));
     // A wrong tap, and the revive declined.
-    BattleRunController* run = Battle()->RunController();
-    BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
-    ASSERT_TRUE(RunUntil([&] { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= tile->Start - 0.5f; }, 600));
-    PressKey(LaneKey(FreeLane()));
+    ASSERT_NO_FATAL_FAILURE(WrongTap());
     ASSERT_TRUE(RunUntil([] { return WindowOpen("BattleReliveUI"); }, 60 * 10)) << BattleStateName(State());
     auto* relive = UIMgr::singleton()->FindUIObject<BattleReliveUI>("BattleReliveUI");
     ASSERT_NE(relive, nullptr);

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "SdlFlow.h"
 #include "app/CommandLine.h"
+#include "battle/BattleMainController.h"
+#include "battle/BattleNodeBase.h"
+#include "battle/BattleRunController.h"
+#include "battle/VexaBattleData.h"
 #include "engine/core/FindObject.h"
 #include "engine/core/Scene.h"
 #include "engine/system/Paths.h"
@@ -43,6 +49,15 @@ inline bool InScene(const std::string& name) { return engine::SceneManager::Acti
 inline game::SongUI* SongEntry(int id) {
     for (game::SongUI* s : engine::FindObjectsOfType<game::SongUI>())
         if (s->musicRes && s->musicRes->id == id) return s;
+    return nullptr;
+}
+// The first active object called `name` below `root` (depth first); null when there is none.
+inline engine::GameObject* ActiveDescendant(engine::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (const auto& child : root->children()) {
+        if (child->name == name && child->activeInHierarchy()) return child.get();
+        if (auto* found = ActiveDescendant(child.get(), name)) return found;
+    }
     return nullptr;
 }
 
@@ -84,6 +99,107 @@ protected:
         Open(opt, std::move(clock));
         if (::testing::Test::HasFatalFailure()) return;
         game::BootGame(*eng, cl);
+    }
+
+    // The song list's window of new songs, closed if it comes up.
+    void CloseNewSongsIfShown() {
+        if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, Wait::Frames)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
+        ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
+    }
+
+    // --- in a battle -------------------------------------------------------------------------------
+    static game::BattleMainController* Battle() { return engine::FindObjectOfType<game::BattleMainController>(); }
+    static game::BattleState State() {
+        game::BattleMainController* b = Battle();
+        return b ? b->GetState() : game::BattleState::Default;
+    }
+    // The head tile's middle on screen, for the press that starts the song or goes on after a pause.
+    engine::Vector2 HeadTilePixel() {
+        game::BattleRunController* run = Battle()->RunController();
+        game::BattleNodeBase* head = run->GetNode(run->GetHeadNodeIndex());
+        EXPECT_NE(head, nullptr);
+        if (!head) return {};
+        const float y = run->ConvertToNormalizeY((head->Start + head->End) * 0.5f);
+        const SDL_Rect& vp = sdl->viewport();
+        return {game::BattleNodeBase::LaneCentre(head->NodeData->blocks.front().trackId) * static_cast<float>(vp.w),
+                y * static_cast<float>(vp.h)};
+    }
+    // Waits for the battle scene to show its start tile.
+    void WaitForTheStartTile() {
+        ASSERT_TRUE(RunUntil([] { return InScene("BattleScene") && State() == game::BattleState::Prepare; }, 60 * 60))
+            << "scene " << engine::SceneManager::ActiveSceneName() << ", battle " << game::BattleStateName(State());
+    }
+    // Presses the start tile: the song runs.
+    void PressTheStartTile() {
+        Frame();
+        ClickAt(HeadTilePixel());
+        ASSERT_TRUE(RunUntil([] { return State() == game::BattleState::Run; }, 60 * 10))
+            << "the start press did not start the song: " << game::BattleStateName(State());
+    }
+    void WaitForTheStartTileAndPressIt() {
+        WaitForTheStartTile();
+        if (::testing::Test::HasFatalFailure()) return;
+        PressTheStartTile();
+    }
+
+    // The default keys of the four lanes.
+    static SDL_Keycode LaneKey(int lane) {
+        static const SDL_Keycode keys[] = {SDLK_d, SDLK_f, SDLK_j, SDLK_k};
+        return keys[lane];
+    }
+    // A lane `tile` does not use.
+    static int FreeLane(const game::BattleNodeBase* tile) {
+        std::set<int> used;
+        if (tile)
+            for (const auto& b : tile->NodeData->blocks) used.insert(b.trackId);
+        int lane = 0;
+        while (used.count(lane)) ++lane;
+        return lane;
+    }
+    // A lane the head tile does not use.
+    static int FreeLane() {
+        game::BattleRunController* run = Battle()->RunController();
+        return FreeLane(run->GetNode(run->GetHeadNodeIndex()));
+    }
+    // Plays `count` tiles, each pressed by `press(lane, down)` in the frame its start reaches the judge
+    // line (held to its end for a long tile); every one must be taken while the song runs. `played`, if
+    // given, gets the tiles' indices.
+    void PlayTiles(int count, const std::function<void(int lane, bool down)>& press, std::vector<int32_t>* played = nullptr) {
+        game::BattleRunController* run = Battle()->RunController();
+        for (int n = 0; n < count; ++n) {
+            const int32_t index = run->GetHeadNodeIndex();
+            game::BattleNodeBase* tile = run->GetNode(index);
+            ASSERT_NE(tile, nullptr);
+            auto atLine = [&](float beat) { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= beat; };
+            ASSERT_TRUE(RunUntil([&] { return atLine(tile->Start) || State() != game::BattleState::Run; }, 60 * 10));
+            ASSERT_EQ(State(), game::BattleState::Run) << "tile " << index << " was missed before its press";
+            std::set<int> lanes;
+            for (const auto& b : tile->NodeData->blocks) lanes.insert(b.trackId);
+            for (int lane : lanes) press(lane, true);
+            Frame();
+            if (tile->Type() == game::PlayNodeType::Long) {
+                ASSERT_TRUE(RunUntil([&] { return atLine(tile->End) || State() != game::BattleState::Run; }, 60 * 10));
+            }
+            for (int lane : lanes) press(lane, false);
+            ASSERT_TRUE(RunUntil([&] { return run->GetHeadNodeIndex() > index || State() != game::BattleState::Run; }, 60 * 5));
+            ASSERT_EQ(State(), game::BattleState::Run)
+                << "tile " << index << " (" << game::PlayNodeTypeName(tile->Type()) << ") was not taken by its presses";
+            if (played) played->push_back(index);
+        }
+    }
+    // The same with the lane keys.
+    void PlayTilesByKeys(int count) {
+        PlayTiles(count, [this](int lane, bool down) { Key(LaneKey(lane), down); });
+    }
+    // A press on a lane the head tile does not use, once the tile is `beatsAfterItsStart` from the
+    // judge line (negative: still above it): a wrong tap.
+    void WrongTap(float beatsAfterItsStart = -0.5f) {
+        game::BattleRunController* run = Battle()->RunController();
+        game::BattleNodeBase* tile = run->GetNode(run->GetHeadNodeIndex());
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(
+            RunUntil([&] { return run->HeadLineBeatDiv() + run->JudgeLineOffset() >= tile->Start + beatsAfterItsStart; }, 600));
+        PressKey(LaneKey(FreeLane(tile)));
     }
 
     std::filesystem::path dataDir;
