@@ -25,6 +25,7 @@
 #include "engine/core/Transform.h"
 #include "engine/system/Preferences.h"
 #include "song_fixture.h"
+#include "support/SdlFlow.h"
 #include "tables/TableMgr.h"
 #include "view_fixture.h"
 
@@ -76,14 +77,7 @@ Rgb Lab(const Rgb& c) {
 }
 double DeltaE(const Rgb& a, const Rgb& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
-class SimulatedClock : public engine::SdlClock {
-public:
-    double Now() override { return now_; }
-    void Wait(double seconds) override { now_ += seconds > 0 ? seconds : 0; }
-
-private:
-    double now_ = 0;
-};
+using sdlflow::SimulatedClock;
 
 struct Box {
     double x0, y0, x1, y1;  // picture pixels, rows from the top
