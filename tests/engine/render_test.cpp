@@ -86,6 +86,37 @@ TEST_F(RenderTest, CanvasScalesReferenceUnitsToTheViewport) {
     }
 }
 
+// Layout is checked once per frame's drawing and trusted for the rest of it; a write between frames,
+// straight into a parent's fields, still moves what is drawn under it on the next frame. A steady
+// frame presents nothing new, and what it shows still names its objects.
+TEST_F(RenderTest, DrawingFollowsLayoutWrittenBetweenFramesAndSteadyFramesKeepTheirNames) {
+    auto* canvas = MakeCanvas();
+    auto* panel = engine::GameObject::CreateUI("Panel", &canvas->transform());
+    panel->rectTransform()->sizeDelta = {200, 200};
+    MakeImage(panel, "Item", {10, 0}, {20, 20});
+    // A text under the same panel reads the layout twice (its corners and its scale).
+    auto* label = engine::GameObject::CreateUI("Label", &panel->transform())->AddComponent<engine::Text>();
+    label->SetText("hi");
+    Frames(1);
+    ASSERT_TRUE(Find("Panel/Item"));
+    const float x0 = Find("Panel/Item")->corners[0].x;
+    for (float dx : {30.0f, -5.0f, 0.5f}) {
+        SCOPED_TRACE(dx);
+        const float before = Find("Panel/Item")->corners[0].x, labelBefore = Find("Panel/Label")->corners[0].x;
+        panel->rectTransform()->anchoredPosition.x += dx;
+        Frames(1);
+        EXPECT_TRUE(backend->presented().changed);
+        EXPECT_FLOAT_EQ(Find("Panel/Item")->corners[0].x, before + dx);
+        EXPECT_FLOAT_EQ(Find("Panel/Label")->corners[0].x, labelBefore + dx);
+    }
+    EXPECT_FLOAT_EQ(Find("Panel/Item")->corners[0].x, x0 + 25.5f);
+    Frames(2);
+    EXPECT_FALSE(backend->presented().changed);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Canvas0/Panel/Item", "Canvas0/Panel/Label"}));
+    ASSERT_EQ(eng->lastDrawList().commands.size(), 2u);
+    EXPECT_EQ(eng->lastDrawList().commands[1].objectPath, "Canvas0/Panel/Label");
+}
+
 TEST_F(RenderTest, DrawOrderFollowsCanvasOrderThenHierarchy) {
     auto* front = MakeCanvas(5);
     auto* back = MakeCanvas(-1);

@@ -20,10 +20,6 @@ void Component::SetEnabled(bool on) {
     if (gameObject_) gameObject_->RefreshComponent(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && !destroying_ && gameObject_->activeInHierarchy();
-}
-
 RoutineId Component::StartCoroutine(Routine routine) {
     auto* e = Engine::Current();
     if (!e || !gameObject_ || !gameObject_->activeInHierarchy()) return 0;

@@ -100,6 +100,10 @@ private:
 #include "engine/core/GameObject.h"
 
 namespace engine {
+// Inline: the engine asks it of every component several times a frame.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && !destroying_ && gameObject_->activeInHierarchy();
+}
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

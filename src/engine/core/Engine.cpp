@@ -22,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Graphic.h"
 
 namespace engine {
 
@@ -493,7 +494,7 @@ void Engine::Collect(GameObject* go, int order, std::vector<DrawItem>& out) {
     }
     for (size_t i = 1; i < comps.size(); ++i) {
         Component* c = comps[i].get();
-        if (c->drawable_ && c->enabled()) out.push_back({order + c->drawable_->sortingOrder(), out.size(), c->drawable_});
+        if (c->drawable_ && c->enabled()) out.push_back({order + c->drawable_->sortingOrder(), out.size(), c->drawable_, go});
     }
     for (auto& child : go->children()) Collect(child.get(), order, out);
 }
@@ -507,11 +508,40 @@ void Engine::RenderPass() {
     // Equal orders keep hierarchy order through the sequence number (a stable sort would allocate).
     std::sort(items.begin(), items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
-    for (auto& item : items) item.drawable->Draw(drawList_);
+    drawOwners_.clear();
+    {
+        // Drawing reads layout and writes none.
+        Transform::FixedLayoutScope fixedLayout;
+        for (auto& item : items) {
+            item.drawable->Draw(drawList_);
+            drawOwners_.resize(drawList_.commands.size(), item.owner);
+        }
+    }
     // Most frames of a menu draw what the frame before drew; the backend then need not draw at all.
-    drawList_.changed = !drawList_.SameDrawing(shown_);
-    if (drawList_.changed && DrawDiffLogging()) LogDrawDifferences(drawList_, shown_, frameCount);
-    if (drawList_.changed) shown_ = drawList_;
+    // The same pixels drawn by other objects (two alike windows swapping places) count as a change
+    // too, so the list shown names what drew it.
+    drawList_.changed = !drawList_.SameDrawing(shown_) || drawOwners_ != shownOwners_;
+    if (drawList_.changed) {
+        // Object paths name what drew each command, for tests, logs and the gallery. They are only
+        // worked out for a list that changed: a steady frame's are those of the list it repeats.
+        const std::string* ownerPath = nullptr;  // the path last worked out, for drawOwners_[its index]
+        const GameObject* owner = nullptr;
+        for (size_t i = 0; i < drawList_.commands.size(); ++i) {
+            std::string& path = drawList_.commands[i].objectPath;
+            if (!path.empty()) continue;  // named by its drawable
+            if (ownerPath && drawOwners_[i] == owner) {
+                path = *ownerPath;  // a particle system's many quads
+            } else {
+                WriteObjectPath(*drawOwners_[i], path);
+                owner = drawOwners_[i];
+            }
+            ownerPath = &path;
+        }
+        if (DrawDiffLogging()) LogDrawDifferences(drawList_, shown_, frameCount);
+        shown_ = drawList_;
+        shownOwners_ = drawOwners_;
+    }
+    shown_.changed = drawList_.changed;
 }
 
 }  // namespace engine

@@ -37,7 +37,8 @@ public:
     void RaiseQuit();
 
     Backend& backend() { return *backend_; }
-    const DrawList& lastDrawList() const { return drawList_; }
+    // What the last frame drew, with each command's object path.
+    const DrawList& lastDrawList() const { return shown_; }
     const FrameStats& frameStats() const { return frameStats_; }
     InputState& input() { return input_; }
 
@@ -111,9 +112,12 @@ private:
         int order;
         size_t seq;
         Drawable* drawable;
+        const GameObject* owner;
     };
     void Collect(GameObject* go, int order, std::vector<DrawItem>& out);
     std::vector<DrawItem> drawItems_;
+    std::vector<const GameObject*> drawOwners_;  // the object each command of the pass was drawn by
+    std::vector<const GameObject*> shownOwners_;  // and of shown_
     template <class Fn>
     void Guarded(Component* c, const char* hook, Fn&& fn);
     void CompleteSceneLoads();

@@ -11,7 +11,40 @@ namespace engine {
 
 namespace {
 uint64_t g_layoutStamp = 0;
+uint64_t g_fixedScopes = 0;  // scopes opened so far
+uint64_t g_fixedScope = 0;   // the open scope, 0 when none is
+
+// Bit for bit, so a NaN input still counts as unchanged and -0/+0 merely recompute. Compared in 64-bit
+// words with a fixed count rather than by a call to memcmp: this runs for every object every frame.
+template <size_t Size>
+bool SameBits(const void* a, const void* b) {
+    static_assert(Size % 4 == 0, "compared in whole 32-bit words");
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + 8 <= Size; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        diff |= x ^ y;
+    }
+    if constexpr (Size % 8 != 0) {
+        uint32_t x, y;
+        std::memcpy(&x, pa + i, 4);
+        std::memcpy(&y, pb + i, 4);
+        diff |= x ^ y;
+    }
+    return diff == 0;
 }
+}  // namespace
+
+Transform::FixedLayoutScope::FixedLayoutScope() {
+    assert(g_fixedScope == 0 && "fixed-layout scopes do not nest");
+    g_fixedScope = ++g_fixedScopes;
+}
+
+Transform::FixedLayoutScope::~FixedLayoutScope() { g_fixedScope = 0; }
 
 Transform::LayoutInputs Transform::Inputs() const {
     LayoutInputs in{};
@@ -30,14 +63,16 @@ Transform::LayoutInputs Transform::Inputs() const {
 }
 
 const Transform::Layout& Transform::Resolve() const {
+    if (g_fixedScope != 0 && layout_.checkedIn == g_fixedScope) return layout_;
     const Transform* p = parent();
     const Layout* pl = p ? &p->Resolve() : nullptr;
     uint64_t parentStamp = pl ? pl->stamp : 0;
     LayoutInputs in = Inputs();
-    // Compared bit for bit: a NaN input then still counts as unchanged, and -0/+0 merely recompute.
     if (layout_.stamp != 0 && layout_.parent == p && layout_.parentStamp == parentStamp &&
-        std::memcmp(&layout_.inputs, &in, sizeof in) == 0)
+        SameBits<sizeof(LayoutInputs)>(&layout_.inputs, &in)) {
+        layout_.checkedIn = g_fixedScope;
         return layout_;
+    }
     layout_.parent = p;
     layout_.parentStamp = parentStamp;
     layout_.inputs = in;
@@ -63,6 +98,7 @@ const Transform::Layout& Transform::Resolve() const {
     Affine2D local = Affine2D::TRS({layout_.local.x, layout_.local.y}, localEuler_.z, {localScale_.x, localScale_.y});
     layout_.world = pl ? pl->world * local : local;
     layout_.stamp = ++g_layoutStamp;
+    layout_.checkedIn = g_fixedScope;
     return layout_;
 }
 

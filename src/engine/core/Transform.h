@@ -48,6 +48,17 @@ public:
     bool IsChildOf(const Transform* other) const;
     bool isRect() const { return isRect_; }
 
+    // While a scope lives, layout is taken as fixed: each object's cached layout is checked against
+    // its inputs once and then trusted for the rest of the scope. The render pass opens one, because
+    // drawing reads every object's layout, often several times, and writes none. Scopes do not nest.
+    class FixedLayoutScope {
+    public:
+        FixedLayoutScope();
+        ~FixedLayoutScope();
+        FixedLayoutScope(const FixedLayoutScope&) = delete;
+        FixedLayoutScope& operator=(const FixedLayoutScope&) = delete;
+    };
+
 protected:
     Affine2D LocalMatrix() const;
 
@@ -64,6 +75,7 @@ protected:
         const Transform* parent = nullptr;
         uint64_t parentStamp = 0;
         uint64_t stamp = 0;  // 0: never worked out
+        uint64_t checkedIn = 0;  // the fixed-layout scope it was last checked in (0: none)
         LayoutInputs inputs{};
         Vector3 local{};     // local position (a rectangle's follows from its anchors)
         Rect rect{};         // a rectangle's own rectangle, pivot at the origin

@@ -69,12 +69,21 @@ void Camera::LoadSettings(const nlohmann::json& s, const ObjectResolver&) {
     if (s.contains("depth") && s["depth"].is_number_integer()) depth = s["depth"].get<int>();
 }
 
-Vector2 WorldToScreen(const GameObject& object, Vector2 world) {
+ScreenMapping ScreenMappingFor(const GameObject& object) {
+    ScreenMapping m;
     if (Canvas* canvas = object.GetComponentInParentKept<Canvas>();
         canvas && canvas->isActiveAndEnabled() && canvas->renderMode != RenderMode::WorldSpace)
-        return world;
-    if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(world);
-    return world;
+        return m;
+    Camera* cam = Camera::main();
+    if (!cam) return m;
+    Vector3 p = cam->transform().position();
+    m.throughCamera = true;
+    m.camera = {p.x, p.y};
+    m.ppu = cam->pixelsPerUnit();
+    m.centre = {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
+    return m;
 }
+
+Vector2 WorldToScreen(const GameObject& object, Vector2 world) { return ScreenMappingFor(object).Apply(world); }
 
 }  // namespace engine

@@ -40,4 +40,19 @@ protected:
 // out in viewport pixels already; everything else goes through the main camera (identity without one).
 Vector2 WorldToScreen(const GameObject& object, Vector2 world);
 
+// The same mapping worked out once for an object, for code that maps several of its points.
+struct ScreenMapping {
+    bool throughCamera = false;
+    Vector2 camera{};  // the camera's position
+    float ppu = 1;
+    Vector2 centre{};  // half the viewport
+
+    // Exactly what Camera::WorldToScreenPoint gives.
+    Vector2 Apply(Vector2 world) const {
+        if (!throughCamera) return world;
+        return {(world.x - camera.x) * ppu + centre.x, (world.y - camera.y) * ppu + centre.y};
+    }
+};
+ScreenMapping ScreenMappingFor(const GameObject& object);
+
 }  // namespace engine

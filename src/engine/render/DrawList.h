@@ -33,7 +33,8 @@ struct DrawCommand {
     std::string text;
     float fontSize = 24;    // in screen pixels
     int alignment = 4;      // 0..8 like a numeric keypad read from the top left: 0 upper left, 4 middle centre
-    std::string objectPath; // the drawing object's path, for tests and the gallery
+    std::string objectPath; // the drawing object's path, for tests and logs: the render pass names the
+                            // commands of a list that changed (a drawable may name its own)
     // (A new field needs its default in Reset below too.)
 
     // Whether two commands draw the same pixels (the object path is only a name).

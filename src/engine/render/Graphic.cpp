@@ -16,7 +16,8 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
     if (!rt) return false;
     Vector2 c[4];
     rt->GetWorldCorners(c);
-    for (auto& p : c) p = WorldToScreen(*gameObject(), p);
+    const ScreenMapping screen = ScreenMappingFor(*gameObject());
+    for (auto& p : c) p = screen.Apply(p);
     // Inside the (possibly rotated) quad: the point is on the same side of all four edges.
     bool pos = false, neg = false;
     for (int i = 0; i < 4; ++i) {
@@ -33,10 +34,10 @@ DrawCommand& Graphic::BeginCommand(DrawList& list, DrawKind kind) const {
     cmd.kind = kind;
     if (RectTransform* rt = rectTransform()) {
         rt->GetWorldCorners(cmd.corners);
-        for (auto& p : cmd.corners) p = WorldToScreen(*gameObject(), p);
+        const ScreenMapping screen = ScreenMappingFor(*gameObject());
+        for (auto& p : cmd.corners) p = screen.Apply(p);
     }
     cmd.color = drawColor();
-    WriteObjectPath(*gameObject(), cmd.objectPath);
     return cmd;
 }
 

@@ -54,7 +54,8 @@ void Image::Draw(DrawList& list) {
         cmd.border[0] = {b[0], b[1]};
         cmd.border[1] = {b[2], b[3]};
         Vector3 s = transform().lossyScale();
-        Vector2 probe = WorldToScreen(*gameObject(), {1, 0}) - WorldToScreen(*gameObject(), {0, 0});
+        const ScreenMapping screen = ScreenMappingFor(*gameObject());
+        Vector2 probe = screen.Apply({1, 0}) - screen.Apply({0, 0});
         cmd.borderScale = std::fabs(s.x) * std::hypot(probe.x, probe.y);
     }
     cmd.fillAmount = fillAmount_;

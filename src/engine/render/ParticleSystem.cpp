@@ -167,6 +167,7 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::Draw(DrawList& list) {
     if (particles_.empty()) return;
     Affine2D m = transform().localToWorld();
+    const ScreenMapping screen = ScreenMappingFor(*gameObject());
     Color tint = sharedMaterial ? sharedMaterial->Tint() : Color::white();
     for (const Particle& p : particles_) {
         float t = p.age / p.lifetime;
@@ -177,13 +178,12 @@ void ParticleSystem::Draw(DrawList& list) {
         float cs = std::cos(p.rotation * DEG) * size * 0.5f, sn = std::sin(p.rotation * DEG) * size * 0.5f;
         Vector2 local[4] = {{-cs + sn, -sn - cs}, {-cs - sn, -sn + cs}, {cs - sn, sn + cs}, {cs + sn, sn - cs}};
         DrawCommand& cmd = list.Add();
-        for (int i = 0; i < 4; ++i) cmd.corners[i] = WorldToScreen(*gameObject(), m.Apply(p.position + local[i]));
+        for (int i = 0; i < 4; ++i) cmd.corners[i] = screen.Apply(m.Apply(p.position + local[i]));
         cmd.color = c;
         if (sprite) {
             cmd.texture = sprite->texture;
             cmd.uv = SpriteUv(*sprite);
         }
-        WriteObjectPath(*gameObject(), cmd.objectPath);
     }
 }
 

@@ -37,7 +37,8 @@ void SpriteRenderer::Draw(DrawList& list) {
     Affine2D m = transform().localToWorld();
     Vector2 local[4] = {{-w / 2, -h / 2}, {-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}};
     DrawCommand& cmd = list.Add();
-    for (int i = 0; i < 4; ++i) cmd.corners[i] = WorldToScreen(*gameObject(), m.Apply(local[i]));
+    const ScreenMapping screen = ScreenMappingFor(*gameObject());
+    for (int i = 0; i < 4; ++i) cmd.corners[i] = screen.Apply(m.Apply(local[i]));
     if (flipX) {
         std::swap(cmd.corners[0], cmd.corners[3]);
         std::swap(cmd.corners[1], cmd.corners[2]);
@@ -49,7 +50,6 @@ void SpriteRenderer::Draw(DrawList& list) {
     cmd.color = RenderSettings::ApplyFog(c, *gameObject());
     cmd.texture = sprite->texture;
     cmd.uv = SpriteUv(*sprite);
-    WriteObjectPath(*gameObject(), cmd.objectPath);
 }
 
 void SpriteRenderer::LoadSettings(const nlohmann::json& s, const ObjectResolver& resolver) {

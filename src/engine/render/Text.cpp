@@ -13,7 +13,8 @@ void Text::Draw(DrawList& list) {
     if (text_.empty() || !rectTransform() || drawColor().a <= 0) return;
     DrawCommand& cmd = BeginCommand(list, DrawKind::Text);
     Vector3 s = transform().lossyScale();
-    Vector2 probe = WorldToScreen(*gameObject(), {0, 1}) - WorldToScreen(*gameObject(), {0, 0});
+    const ScreenMapping screen = ScreenMappingFor(*gameObject());
+    Vector2 probe = screen.Apply({0, 1}) - screen.Apply({0, 0});
     cmd.fontSize = static_cast<float>(fontSize) * std::fabs(s.y) * std::hypot(probe.x, probe.y);
     cmd.alignment = static_cast<int>(alignment);
     cmd.text = text_;

@@ -26,7 +26,11 @@ public:
     double FrameDelta(Engine&) override { return lastStep_; }
     double RealTime() const override { return realTime_; }
     void AdvanceAudio(double dt) override;
-    void Present(const DrawList& list, Engine&) override { presented_ = list; }
+    // A list that repeats the one before is not copied again: what was presented still shows it.
+    void Present(const DrawList& list, Engine&) override {
+        if (list.changed) presented_ = list;
+        presented_.changed = list.changed;
+    }
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
 
