@@ -12,7 +12,6 @@ Component::~Component() {
 }
 
 Transform& Component::transform() const { return gameObject_->transform(); }
-RectTransform* Component::rectTransform() const { return gameObject_->rectTransform(); }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

@@ -101,6 +101,7 @@ private:
 
 namespace engine {
 // Inline: the engine asks it of every component several times a frame.
+inline RectTransform* Component::rectTransform() const { return gameObject_->rectTransform(); }
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && !destroying_ && gameObject_->activeInHierarchy();
 }

@@ -506,15 +506,27 @@ void Engine::RenderPass() {
     for (Scene* scene : {active_, dontDestroy_.get()})
         for (auto& root : scene->roots_) Collect(root.get(), 0, items);
     // Equal orders keep hierarchy order through the sequence number (a stable sort would allocate).
-    std::sort(items.begin(), items.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+    // A steady frame collects what the frame before collected, in the same order: its sorted order
+    // is kept rather than sorted again.
+    const bool sameAsBefore = items.size() == collected_.size() &&
+                              std::equal(items.begin(), items.end(), collected_.begin(), [](const DrawItem& a, const DrawItem& b) {
+                                  return a.order == b.order && a.drawable == b.drawable && a.owner == b.owner;
+                              });
+    if (sameAsBefore) {
+        items = sorted_;
+    } else {
+        collected_ = items;
+        std::sort(items.begin(), items.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+        sorted_ = items;
+    }
     drawOwners_.clear();
     {
         // Drawing reads layout and writes none.
         Transform::FixedLayoutScope fixedLayout;
         for (auto& item : items) {
             item.drawable->Draw(drawList_);
-            drawOwners_.resize(drawList_.commands.size(), item.owner);
+            while (drawOwners_.size() < drawList_.commands.size()) drawOwners_.push_back(item.owner);
         }
     }
     // Most frames of a menu draw what the frame before drew; the backend then need not draw at all.

@@ -116,6 +116,7 @@ private:
     };
     void Collect(GameObject* go, int order, std::vector<DrawItem>& out);
     std::vector<DrawItem> drawItems_;
+    std::vector<DrawItem> collected_, sorted_;  // the last pass's items as collected, and sorted
     std::vector<const GameObject*> drawOwners_;  // the object each command of the pass was drawn by
     std::vector<const GameObject*> shownOwners_;  // and of shown_
     template <class Fn>

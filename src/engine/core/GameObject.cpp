@@ -14,7 +14,14 @@ namespace engine {
 
 GameObject::GameObject(std::string objectName, bool rect) {
     name = std::move(objectName);
-    std::unique_ptr<Transform> t = rect ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
+    std::unique_ptr<Transform> t;
+    if (rect) {
+        auto r = std::make_unique<RectTransform>();
+        rect_ = r.get();
+        t = std::move(r);
+    } else {
+        t = std::make_unique<Transform>();
+    }
     t->gameObject_ = this;
     t->awoken_ = t->started_ = t->enabledCalled_ = true;
     transform_ = t.get();
@@ -51,10 +58,6 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
 
 GameObject* GameObject::CreateUI(std::string objectName, Transform* parent) {
     return CreateIn(std::move(objectName), parent, true);
-}
-
-RectTransform* GameObject::rectTransform() const {
-    return transform_->isRect() ? static_cast<RectTransform*>(transform_) : nullptr;
 }
 
 GameObject* GameObject::GetChild(int index) const {

@@ -25,7 +25,7 @@ public:
     ~GameObject() override;
 
     Transform& transform() const { return *transform_; }
-    RectTransform* rectTransform() const;
+    RectTransform* rectTransform() const { return rect_; }  // null for a plain transform
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -117,6 +117,7 @@ private:
     void SetSceneRecursive(Scene* scene);
 
     Transform* transform_ = nullptr;
+    RectTransform* rect_ = nullptr;  // transform_ when it is a rectangle (fixed at creation)
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
     GameObject* parent_ = nullptr;

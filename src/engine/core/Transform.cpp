@@ -12,7 +12,6 @@ namespace engine {
 namespace {
 uint64_t g_layoutStamp = 0;
 uint64_t g_fixedScopes = 0;  // scopes opened so far
-uint64_t g_fixedScope = 0;   // the open scope, 0 when none is
 
 // Bit for bit, so a NaN input still counts as unchanged and -0/+0 merely recompute. Compared in 64-bit
 // words with a fixed count rather than by a call to memcmp: this runs for every object every frame.
@@ -40,11 +39,11 @@ bool SameBits(const void* a, const void* b) {
 }  // namespace
 
 Transform::FixedLayoutScope::FixedLayoutScope() {
-    assert(g_fixedScope == 0 && "fixed-layout scopes do not nest");
-    g_fixedScope = ++g_fixedScopes;
+    assert(s_fixedScope == 0 && "fixed-layout scopes do not nest");
+    s_fixedScope = ++g_fixedScopes;
 }
 
-Transform::FixedLayoutScope::~FixedLayoutScope() { g_fixedScope = 0; }
+Transform::FixedLayoutScope::~FixedLayoutScope() { s_fixedScope = 0; }
 
 Transform::LayoutInputs Transform::Inputs() const {
     LayoutInputs in{};
@@ -62,15 +61,14 @@ Transform::LayoutInputs Transform::Inputs() const {
     return in;
 }
 
-const Transform::Layout& Transform::Resolve() const {
-    if (g_fixedScope != 0 && layout_.checkedIn == g_fixedScope) return layout_;
+const Transform::Layout& Transform::Recheck() const {
     const Transform* p = parent();
     const Layout* pl = p ? &p->Resolve() : nullptr;
     uint64_t parentStamp = pl ? pl->stamp : 0;
     LayoutInputs in = Inputs();
     if (layout_.stamp != 0 && layout_.parent == p && layout_.parentStamp == parentStamp &&
         SameBits<sizeof(LayoutInputs)>(&layout_.inputs, &in)) {
-        layout_.checkedIn = g_fixedScope;
+        layout_.checkedIn = s_fixedScope;
         return layout_;
     }
     layout_.parent = p;
@@ -98,7 +96,7 @@ const Transform::Layout& Transform::Resolve() const {
     Affine2D local = Affine2D::TRS({layout_.local.x, layout_.local.y}, localEuler_.z, {localScale_.x, localScale_.y});
     layout_.world = pl ? pl->world * local : local;
     layout_.stamp = ++g_layoutStamp;
-    layout_.checkedIn = g_fixedScope;
+    layout_.checkedIn = s_fixedScope;
     return layout_;
 }
 

@@ -81,7 +81,11 @@ protected:
         Rect rect{};         // a rectangle's own rectangle, pivot at the origin
         Affine2D world{};    // local to world
     };
-    const Layout& Resolve() const;
+    // Inline for the common case inside a fixed-layout scope: checked already.
+    const Layout& Resolve() const {
+        return s_fixedScope != 0 && layout_.checkedIn == s_fixedScope ? layout_ : Recheck();
+    }
+    const Layout& Recheck() const;
     LayoutInputs Inputs() const;
 
     Vector3 localPosition_{};
@@ -91,6 +95,7 @@ protected:
 
 private:
     mutable Layout layout_;
+    static inline uint64_t s_fixedScope = 0;  // the open fixed-layout scope, 0 when none is
 };
 
 // The placement of a user-interface rectangle inside its parent's rectangle.
