@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/SdlApp.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareBlend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -25,6 +26,7 @@
 #include "engine/system/Paths.h"
 #include "EngineFixture.h"
 
+#include <random>
 #include <tuple>
 
 namespace {
@@ -254,6 +256,60 @@ TEST_F(SdlPixelTest, StackedVeilsMatchOneByOneAndKeepTheirOrder) {
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(static_cast<int>((p >> (24 - 8 * ch)) & 0xFF), want[ch], 2) << "channel " << ch << " at " << x << "," << y;
     }
+}
+
+// An image drawn by its alpha runs gives exactly the pixels of blending it one pixel at a time, wherever
+// it lands (off the edges, clipped through the middle of a run).
+TEST(SoftwareBlendTest, AlphaRunsDrawEveryPixelAsBlendingItWould) {
+    std::mt19937 rng(13);
+    const int w = 300, h = 24;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(src);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(src->pixels) + y * src->pitch);
+        for (int x = 0; x < w;) {
+            // Stretches of clear, solid and translucent pixels, long and short, in random order.
+            const int kind = static_cast<int>(rng() % 3), len = static_cast<int>(1 + rng() % (rng() % 2 ? 5 : 60));
+            for (int k = 0; k < len && x < w; ++k, ++x) {
+                const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+                row[x] = (a << 24) | (rng() & 0xFFFFFFu);
+            }
+        }
+    }
+    const engine::AlphaRuns runs = engine::FindAlphaRuns(src);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 256, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* before = SDL_CreateRGBSurfaceWithFormat(0, 256, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(target && before);
+    struct Case {
+        int x, y;
+        SDL_Rect clip;
+    };
+    for (const Case& c : {Case{0, 0, {0, 0, 256, 64}}, Case{-37, -5, {0, 0, 256, 64}}, Case{-3, 50, {0, 0, 256, 64}},
+                          Case{10, 20, {41, 22, 97, 9}}, Case{-120, 3, {5, 0, 200, 64}}}) {
+        for (int i = 0; i < before->w * before->h; ++i) static_cast<uint32_t*>(before->pixels)[i] = 0xFF000000u | (rng() & 0xFFFFFFu);
+        SDL_BlitSurface(before, nullptr, target, nullptr);
+        engine::BlendSurfaceRuns(target, c.clip, src, runs, c.x, c.y);
+        int wrong = 0;
+        for (int y = 0; y < target->h; ++y)
+            for (int x = 0; x < target->w; ++x) {
+                const uint32_t d = static_cast<const uint32_t*>(before->pixels)[y * before->w + x];
+                uint32_t want = d;
+                const bool inside = x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h &&
+                                    x - c.x >= 0 && x - c.x < w && y - c.y >= 0 && y - c.y < h;
+                if (inside) {
+                    const uint32_t s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (y - c.y) * src->pitch)[x - c.x];
+                    const uint32_t a = s >> 24;
+                    want = 0xFF000000u;
+                    for (int ch = 0; ch < 24; ch += 8)
+                        want |= ((((s >> ch) & 0xFF) * a + ((d >> ch) & 0xFF) * (255 - a) + 127) / 255) << ch;
+                }
+                if (static_cast<const uint32_t*>(target->pixels)[y * target->w + x] != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "drawn at " << c.x << "," << c.y;
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(before);
 }
 
 }  // namespace

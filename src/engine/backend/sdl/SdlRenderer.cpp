@@ -53,8 +53,14 @@ SdlRenderer::~SdlRenderer() {
     alive_.reset();
 }
 
-bool SdlRenderer::ScaledKey::operator<(const ScaledKey& o) const {
-    return std::tie(texture, sx, sy, sw, sh, dw, dh, rgba) < std::tie(o.texture, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh, o.rgba);
+bool SdlRenderer::ScaledKey::operator==(const ScaledKey& o) const {
+    return std::tie(texture, sx, sy, sw, sh, dw, dh, rgba) == std::tie(o.texture, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh, o.rgba);
+}
+
+size_t SdlRenderer::ScaledHash::operator()(const ScaledKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.texture);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.dw, k.dh, static_cast<int>(k.rgba)}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull + (h >> 29);
+    return static_cast<size_t>(h);
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const DrawCommand& cmd) {
@@ -122,7 +128,11 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool cl
         if (direct_) {
             SDL_RenderFlush(renderer_);
             sdlPending_ = false;
-            SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
+            // The letterbox, when the viewport leaves one.
+            const SDL_Rect whole{0, 0, direct_->w, direct_->h};
+            SDL_Rect shown{};
+            if (!SDL_IntersectRect(&viewport, &whole, &shown) || !SDL_RectEquals(&shown, &whole))
+                SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
             SDL_FillRect(direct_, &viewport, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
             bounds_.resize(list.commands.size());
             for (size_t i = 0; i < list.commands.size(); ++i) bounds_[i] = BoundsOf(list.commands[i], viewport);
@@ -414,7 +424,8 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
         return;
     }
     SyncDirect();
-    BlendSurface(direct_, clip_, s->surface, dst.x, dst.y, s->opaque);
+    if (s->opaque) BlendSurface(direct_, clip_, s->surface, dst.x, dst.y, true);
+    else BlendSurfaceRuns(direct_, clip_, s->surface, s->runs, dst.x, dst.y);
 }
 
 const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const ScaledKey& key) {
@@ -459,7 +470,7 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const 
     SDL_FreeSurface(out);
     if (!converted) return nullptr;
     Scaled& entry = scaled_[key];
-    entry = Scaled{cmd.texture, converted, solid, false, 0, frame_};
+    entry = Scaled{cmd.texture, converted, solid, false, 0, {}, frame_};
     const auto* first = static_cast<const uint32_t*>(converted->pixels);
     entry.pixel = *first;
     entry.uniform = true;
@@ -471,6 +482,7 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledFor(const DrawCommand& cmd, const 
                 break;
             }
     }
+    if (!entry.opaque && !entry.uniform) entry.runs = FindAlphaRuns(converted);
     return &entry;
 }
 

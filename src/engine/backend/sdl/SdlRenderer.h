@@ -15,7 +15,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/backend/sdl/SoftwareBlend.h"
 
 #include "engine/render/DrawList.h"
 #include "engine/render/QuadGeometry.h"
@@ -62,7 +65,10 @@ private:
         const Texture* texture;
         int sx, sy, sw, sh, dw, dh;
         uint32_t rgba;
-        bool operator<(const ScaledKey& o) const;
+        bool operator==(const ScaledKey& o) const;
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
         std::weak_ptr<Texture> source;
@@ -70,6 +76,7 @@ private:
         bool opaque = false;
         bool uniform = false;      // every pixel the same (a flat colour layer)
         uint32_t pixel = 0;        // that pixel, alpha in the top byte
+        AlphaRuns runs;            // for a translucent one that is not uniform
         int lastFrame = 0;
     };
     // Flat translucent layers over the same rectangle (the battle background's veils) are folded into
@@ -136,7 +143,8 @@ private:
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
     std::map<std::string, CachedText> texts_;
-    std::map<ScaledKey, Scaled> scaled_;
+    // Looked up for every image drawn in every frame: hashed.
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
     int frame_ = 0;
     QuadGeometry geometry_;
     std::vector<SDL_Vertex> vertices_;

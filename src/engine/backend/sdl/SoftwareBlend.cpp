@@ -120,6 +120,64 @@ void BlendSurface(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* 
     }
 }
 
+AlphaRuns FindAlphaRuns(const SDL_Surface* src) {
+    // Stretches shorter than this are cheaper to blend than to jump over.
+    constexpr int kMinRun = 8;
+    AlphaRuns out;
+    out.rowStart.reserve(static_cast<size_t>(src->h) + 1);
+    for (int row = 0; row < src->h; ++row) {
+        out.rowStart.push_back(static_cast<int>(out.runs.size()));
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + row * src->pitch);
+        size_t first = out.runs.size();
+        auto add = [&](int begin, int end, bool solid) {
+            if (out.runs.size() > first && out.runs.back().end == begin && out.runs.back().solid == solid) out.runs.back().end = end;
+            else out.runs.push_back({begin, end, solid});
+        };
+        for (int i = 0; i < src->w;) {
+            const uint32_t a = s[i] >> 24;
+            int j = i + 1;
+            if (a == 0 || a == 255)
+                while (j < src->w && (s[j] >> 24) == a) ++j;
+            else
+                while (j < src->w && (s[j] >> 24) != 0 && (s[j] >> 24) != 255) ++j;
+            const bool longRun = j - i >= kMinRun;
+            if (a == 255 && longRun) add(i, j, true);
+            else if (a != 0 || !longRun) add(i, j, false);
+            i = j;
+        }
+        // A row ending in a short see-through stretch leaves nothing to blend there.
+        while (out.runs.size() > first && !out.runs.back().solid) {
+            AlphaRuns::Run& last = out.runs.back();
+            while (last.end > last.begin && (s[last.end - 1] >> 24) == 0) --last.end;
+            if (last.end > last.begin) break;
+            out.runs.pop_back();
+        }
+    }
+    out.rowStart.push_back(static_cast<int>(out.runs.size()));
+    return out;
+}
+
+void BlendSurfaceRuns(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, const AlphaRuns& runs, int x, int y) {
+    SDL_Rect area{x, y, src->w, src->h}, c, r;
+    if (!Intersect(clip, Bounds(target), c) || !Intersect(area, c, r)) return;
+    if (runs.rowStart.size() != static_cast<size_t>(src->h) + 1) return BlendSurface(target, clip, src, x, y, false);
+    const int x0 = r.x - x, x1 = x0 + r.w;  // the source columns in view
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        const int sy = row - y;
+        // Both start at the first column in view.
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch) + x0;
+        for (int k = runs.rowStart[static_cast<size_t>(sy)], e = runs.rowStart[static_cast<size_t>(sy) + 1]; k < e; ++k) {
+            const AlphaRuns::Run& run = runs.runs[static_cast<size_t>(k)];
+            if (run.begin >= x1) break;
+            const int b = std::max(run.begin, x0), n = std::min(run.end, x1) - b;
+            if (n <= 0) continue;
+            if (run.solid) std::memcpy(d + (b - x0), s + (b - x0), static_cast<size_t>(n) * 4);
+            else BlendRow(d + (b - x0), s + (b - x0), n);
+        }
+    }
+}
+
 void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* mask, int x, int y, SDL_Color tint) {
     SDL_Rect area{x, y, mask->w, mask->h}, c, r;
     if (!Intersect(clip, Bounds(target), c) || !Intersect(area, c, r)) return;

@@ -5,7 +5,24 @@
 // Sources are in the target's channel order with alpha in the top byte (SourceFormatFor).
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
+
+// Where each row of a source image shows nothing, covers what is under it, or must be blended: made
+// once for an image that is drawn many times, so the loops skip the see-through stretches without
+// reading them and copy the solid ones whole. Short stretches stay inside a blended run (the blend
+// loop handles any pixel exactly as a copy or a skip would).
+struct AlphaRuns {
+    struct Run {
+        int begin, end;  // source pixels [begin, end) of the row
+        bool solid;      // every pixel opaque: copied
+    };
+    std::vector<Run> runs;
+    std::vector<int> rowStart;  // row r's runs are runs[rowStart[r] .. rowStart[r + 1])
+};
+AlphaRuns FindAlphaRuns(const SDL_Surface* src);
 
 // True for the 32-bit layouts these loops handle (alpha or padding in the top byte).
 bool CanBlendInto(const SDL_Surface* target);
@@ -14,6 +31,8 @@ Uint32 SourceFormatFor(const SDL_Surface* target);
 
 // Draws `src` with its top-left at (x, y), inside `clip`; `opaque` sources are copied.
 void BlendSurface(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, int x, int y, bool opaque);
+// The same picture as BlendSurface (not opaque), drawn by `runs` (FindAlphaRuns of `src`).
+void BlendSurfaceRuns(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, const AlphaRuns& runs, int x, int y);
 // Draws the alpha of `mask` (a white text) in colour `tint`.
 void BlendTinted(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* mask, int x, int y, SDL_Color tint);
 // Fills `rect` inside `clip` with `color`, blending when it is translucent.
