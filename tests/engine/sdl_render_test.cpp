@@ -18,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderComponents.h"
@@ -223,6 +224,66 @@ TEST_F(SdlPixelTest, SlicedBordersKeepTheirPixels) {
     EXPECT_EQ(Pixel(180, 560 + 12), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(380 + 12, 640), 0x000000FFu);
     EXPECT_EQ(Pixel(540, 640), 0xFFFFFFFFu);
+}
+
+// A large translucent image is faded as it is drawn, from one copy at full alpha; a small one has its
+// alpha baked into its copy. Either way every pixel is what the baked copy gives, at every step of a
+// fade (so the one copy is not reused stale), over the straight 8-bit blend.
+TEST_F(SdlPixelTest, FadingImagesDrawExactlyAsTheirBakedCopies) {
+    auto* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* camera = canvas->AddComponent<engine::Camera>();
+    camera->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+    const int bg[3] = {51, 102, 153};
+    // Texture-sized images (no stretching), random pixels with every kind of alpha; widths that are
+    // not a multiple of four leave a tail past the four-pixel steps.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    struct Sized {
+        const char* name;
+        int w, h;
+        float x;
+        std::shared_ptr<engine::Texture> tex;
+        engine::Image* img = nullptr;
+    };
+    Sized sizes[] = {{"Large", 302, 200, -150, nullptr}, {"Small", 62, 40, 250, nullptr}};
+    for (Sized& z : sizes) {
+        z.tex = engine::Texture::Create(z.name, z.w, z.h, 0);
+        for (size_t i = 0; i < z.tex->pixels.size(); i += 4) {
+            const uint32_t v = next() >> 8, kind = next() >> 29;
+            z.tex->pixels[i] = static_cast<uint8_t>(v);
+            z.tex->pixels[i + 1] = static_cast<uint8_t>(v >> 8);
+            z.tex->pixels[i + 2] = static_cast<uint8_t>(v >> 16);
+            z.tex->pixels[i + 3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(next() >> 24);
+        }
+        auto* go = engine::GameObject::CreateUI(z.name, &canvas->transform());
+        go->rectTransform()->anchoredPosition = {z.x, 0};
+        go->rectTransform()->sizeDelta = {static_cast<float>(z.w), static_cast<float>(z.h)};
+        z.img = go->AddComponent<engine::Image>();
+        z.img->sprite = engine::SpriteOfTexture(z.tex);
+    }
+    auto over = [](int d, int c, int a) { return (c * a + d * (255 - a) + 127) / 255; };
+    for (int fade : {255, 191, 128, 37, 1}) {
+        SCOPED_TRACE(fade);
+        for (Sized& z : sizes) z.img->SetColor({1, 1, 1, static_cast<float>(fade) / 255.0f});
+        Draw();
+        for (const Sized& z : sizes) {
+            SCOPED_TRACE(z.name);
+            const int left = 360 + static_cast<int>(z.x) - z.w / 2, top = 640 - z.h / 2;
+            int wrong = 0;
+            for (int y = 0; y < z.h; ++y)
+                for (int x = 0; x < z.w; ++x) {
+                    const uint8_t* t = &z.tex->pixels[(static_cast<size_t>(y) * static_cast<size_t>(z.w) + static_cast<size_t>(x)) * 4];
+                    const int a = (t[3] * fade + 127) / 255;
+                    const uint32_t want = (static_cast<uint32_t>(over(bg[0], t[0], a)) << 24) |
+                                          (static_cast<uint32_t>(over(bg[1], t[1], a)) << 16) |
+                                          (static_cast<uint32_t>(over(bg[2], t[2], a)) << 8) | 0xFF;
+                    if (Pixel(left + x, top + y) != want && wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << Pixel(left + x, top + y) << " not " << want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 // Flat translucent layers stacked over one rectangle are laid in one pass: the result matches laying

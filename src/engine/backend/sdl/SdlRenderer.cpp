@@ -10,6 +10,8 @@
 
 namespace engine {
 namespace {
+// From this many pixels up, a translucent image is faded while it is drawn (see DrawCell).
+constexpr int kFadeWhileDrawingArea = 128 * 128;
 // What a Texture's `gpu` slot holds: the SDL texture and the renderer it belongs to.
 struct GpuTexture {
     SDL_Renderer* owner = nullptr;
@@ -409,8 +411,12 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
         return;
     }
     float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
+    // A large translucent image keeps one copy at full alpha and is faded as it is drawn: the
+    // backgrounds fade in and out across the whole screen, and a new 720x1280 copy for every step of a
+    // fade took ten milliseconds a frame. Small ones bake their alpha in, which blends faster.
+    const uint32_t fade = c.a < 255 && dst.w * dst.h >= kFadeWhileDrawingArea ? c.a : 255;
     ScaledKey key{t, static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround((1.0f - v1) * th)), 0, 0, dst.w, dst.h,
-                  (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a};
+                  (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | (fade == 255 ? c.a : 255u)};
     key.sw = static_cast<int>(std::lround(u1 * tw)) - key.sx;
     key.sh = static_cast<int>(std::lround((1.0f - v0) * th)) - key.sy;
     key.sx = std::clamp(key.sx, 0, t->width - 1);
@@ -419,6 +425,16 @@ void SdlRenderer::DrawCell(const DrawCommand& cmd, const SDL_FRect& dstF, float 
     key.sh = std::clamp(key.sh, 1, t->height - key.sy);
     const Scaled* s = ScaledFor(cmd, key);
     if (!s) return;
+    if (fade != 255) {
+        if (s->uniform) {
+            FillFlat(dst, (s->pixel & 0x00FFFFFFu) | (FadedAlpha(s->pixel >> 24, fade) << 24));
+            return;
+        }
+        SyncDirect();
+        BlendSurfaceFaded(direct_, clip_, s->surface, dst.x, dst.y, fade);
+        return;
+    }
+
     if (s->uniform) {
         FillFlat(dst, s->pixel);
         return;

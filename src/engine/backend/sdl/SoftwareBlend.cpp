@@ -27,12 +27,31 @@ inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a) {
     return rb | (g << 8) | 0xFF000000u;
 }
 
+#if defined(__SSE2__)
+// Four source pixels over four of the frame, each with its own alpha in `a` (one per 32-bit lane, 0..255);
+// the same rounding as Over, so results match exactly.
+inline __m128i Over4(__m128i sp, __m128i dp, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    __m128i aLo = _mm_unpacklo_epi32(a, a), aHi = _mm_unpackhi_epi32(a, a);
+    __m128i blend[2];
+    for (int h = 0; h < 2; ++h) {
+        __m128i av = h ? aHi : aLo;
+        __m128i sv = h ? _mm_unpackhi_epi8(sp, zero) : _mm_unpacklo_epi8(sp, zero);
+        __m128i dv = h ? _mm_unpackhi_epi8(dp, zero) : _mm_unpacklo_epi8(dp, zero);
+        __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(dv, _mm_sub_epi16(full, av))), half);
+        blend[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    }
+    return _mm_or_si128(_mm_packus_epi16(blend[0], blend[1]), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+#endif
+
 // A row of sources over a row of the frame.
 void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time in 16-bit lanes; the same rounding as Over, so results match exactly.
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    // Four pixels at a time in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -45,18 +64,7 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
             continue;
         }
         __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i a = _mm_srli_epi32(sp, 24);
-        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-        __m128i aLo = _mm_unpacklo_epi32(a, a), aHi = _mm_unpackhi_epi32(a, a);
-        __m128i blend[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i av = h ? aHi : aLo;
-            __m128i sv = h ? _mm_unpackhi_epi8(sp, zero) : _mm_unpacklo_epi8(sp, zero);
-            __m128i dv = h ? _mm_unpackhi_epi8(dp, zero) : _mm_unpacklo_epi8(dp, zero);
-            __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(dv, _mm_sub_epi16(full, av))), half);
-            blend[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(blend[0], blend[1]), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4(sp, dp, _mm_srli_epi32(sp, 24)));
     }
 #endif
     for (; i < n; ++i) {
@@ -257,6 +265,38 @@ void BlendParallelogram(SDL_Surface* target, const SDL_Rect& clip, const SDL_Sur
             uint32_t a = p >> 24;
             if (opaque || a == 255) d[x] = p;
             else if (a != 0) d[x] = Over(p, d[x], a);
+        }
+    }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void BlendSurfaceFaded(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, int x, int y, uint32_t alpha) {
+    if (alpha >= 255) return BlendSurface(target, clip, src, x, y, false);
+    SDL_Rect area{x, y, src->w, src->h}, c, r;
+    if (alpha == 0 || !Intersect(clip, Bounds(target), c) || !Intersect(area, c, r)) return;
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + row * target->pitch) + r.x;
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (row - y) * src->pitch) + (r.x - x);
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), fade = _mm_set1_epi32(static_cast<int>(alpha)), half = _mm_set1_epi32(128);
+        for (; i + 4 <= r.w; i += 4) {
+            __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            // Each pixel's alpha under the fade (a product under 2^16, so 16-bit multiplies suffice),
+            // divided by 255 with rounding as Div255 does.
+            __m128i a = _mm_add_epi32(_mm_mullo_epi16(_mm_srli_epi32(sp, 24), fade), half);
+            a = _mm_srli_epi32(_mm_add_epi32(a, _mm_srli_epi32(a, 8)), 8);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+            __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Over4(sp, dp, a));
+        }
+#endif
+        for (; i < r.w; ++i) {
+            const uint32_t a = FadedAlpha(s[i] >> 24, alpha);
+            if (a != 0) d[i] = Over(s[i], d[i], a);
         }
     }
 }

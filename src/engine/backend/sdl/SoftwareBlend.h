@@ -48,3 +48,12 @@ namespace engine {
 void BlendParallelogram(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, SDL_FPoint origin, SDL_FPoint right,
                         SDL_FPoint up, bool opaque);
 }  // namespace engine
+
+namespace engine {
+// An alpha `a` under a fade of `alpha` (both 0..255), rounded as a copy with the fade baked into its
+// tint rounds it.
+inline uint32_t FadedAlpha(uint32_t a, uint32_t alpha) { return (a * alpha + 127) / 255; }
+// Draws `src` as BlendSurface would draw a copy of it whose alpha had been faded by `alpha`, pixel for
+// pixel, without the copy: an image fading in or out needs no new copy every frame.
+void BlendSurfaceFaded(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* src, int x, int y, uint32_t alpha);
+}  // namespace engine
