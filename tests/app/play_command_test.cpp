@@ -14,6 +14,7 @@
 #include "game/PlayRun.h"
 #include "battle/VexaBattleData.h"
 #include "engine/core/Log.h"
+#include "support/PlayScript.h"
 
 namespace game {
 namespace {
@@ -202,10 +203,7 @@ std::vector<PlayScriptEntry> ShiftedPresses(const VexaBattleData& chart, double 
             }
         }
     }
-    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
-        if (a.ms != b.ms) return a.ms < b.ms;
-        return !a.down && b.down;
-    });
+    testplayer::InPlayOrder(script);
     return script;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/PlayCommand.h"
 #include "game/PlayRun.h"
+#include "support/PlayScript.h"
 
 namespace game {
 namespace {
@@ -102,10 +103,7 @@ std::vector<PlayScriptEntry> PracticeScript(const VexaBattleData& chart, double 
             script.push_back({1, up, block.trackId, false});
         }
     }
-    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
-        if (a.ms != b.ms) return a.ms < b.ms;
-        return !a.down && b.down;
-    });
+    testplayer::InPlayOrder(script);
     return script;
 }
 

@@ -14,6 +14,7 @@
 #include "battle/VexaBattleData.h"
 #include "game/PlayCommand.h"
 #include "game/PlayRun.h"
+#include "PlayScript.h"
 
 namespace game::testplayer {
 
@@ -69,11 +70,7 @@ inline std::vector<PlayScriptEntry> RandomScript(const RandomPlayer& player, con
             script.push_back({pass, ms + 40, lane, false});
         }
     }
-    std::stable_sort(script.begin(), script.end(), [](const PlayScriptEntry& a, const PlayScriptEntry& b) {
-        if (a.pass != b.pass) return a.pass < b.pass;
-        if (a.ms != b.ms) return a.ms < b.ms;
-        return !a.down && b.down;
-    });
+    InPlayOrder(script);
     return script;
 }
 
