@@ -272,12 +272,23 @@ void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entr
     }
     if (song && downloads_ && downloads_->NeedDownload(song->perfab())) {
         ui_->OpenResLoading();
+        // The download reports 1 more than once at the end; the song is read and the loading window
+        // opened only on the first.
+        auto downloaded = std::make_shared<bool>(false);
         downloads_->Download(
             song->perfab(),
-            [entryStep](float progress) {
-                if (PlayerDataMgr* self = PlayerDataMgr::singleton(); self && self->ui_)
-                    self->ui_->ShowResLoadingProgress(progress);
-                if (progress >= 1.0f) entryStep();
+            [id, entryStep, downloaded](float progress) {
+                if (*downloaded) return;
+                PlayerDataMgr* self = PlayerDataMgr::singleton();
+                if (self && self->ui_) self->ui_->ShowResLoadingProgress(progress);
+                if (progress < 1.0f) return;
+                *downloaded = true;
+                if (!self || !self->ui_) {
+                    entryStep();
+                    return;
+                }
+                self->ui_->CloseResLoading();
+                self->EnterThroughLoadingWindow(id, entryStep);
             },
             [](const std::string& error) {
                 engine::Log::Error(error);
@@ -292,6 +303,13 @@ void PlayerDataMgr::OnEmptySceneLoaded(int id, const std::function<void()>& entr
             });
         return;
     }
+    EnterThroughLoadingWindow(id, entryStep);
+}
+
+void PlayerDataMgr::EnterThroughLoadingWindow(int id, const std::function<void()>& entryStep) {
+    // Decoding a song's music takes a long while (a hundred milliseconds and more for a long song):
+    // it is done on a worker while the loading window shows, never inside a frame.
+    const Music_TableItem* song = FindSong(id);
     std::shared_ptr<ISongPreload> preload = song && downloads_ ? downloads_->Preload(song->perfab()) : nullptr;
     if (!preload) {
         ui_->OpenBattleLoading(entryStep);

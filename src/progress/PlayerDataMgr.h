@@ -76,6 +76,9 @@ private:
     // The scene flow from the menu to the battle scene; beforeBattle runs once, just before it loads.
     void LoadBattle(int id, std::function<void()> beforeBattle);
     void OnEmptySceneLoaded(int id, const std::function<void()>& entryStep);
+    // The battle loading window, waiting for the song's packages read (and its music decoded) on a
+    // worker; for an installed song and for one just downloaded alike.
+    void EnterThroughLoadingWindow(int id, const std::function<void()>& entryStep);
 
     IPlayerFlowUI* ui_ = nullptr;
     ISongDownloadCheck* downloads_ = nullptr;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "support/GameFlow.h"
 #include "app/CommandLine.h"
@@ -38,6 +39,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/Text.h"
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
 #include "progress/Models.h"
@@ -47,6 +49,7 @@
 #include "engine/sdk/AndroidSettings.h"
 #include "resources/VersionContorller.h"
 #include "resources/BResources.h"
+#include "resources/AssetConfig.h"
 #include "resources/PackagePrefetch.h"
 #include "tables/Music_TableItem.h"
 #include "ui/windows/BattleLoading.h"
@@ -54,6 +57,7 @@
 #include "ui/windows/PauseUI.h"
 #include "ui/windows/SongUI.h"
 #include "ui/windows/UIMgr.h"
+#include "ui/windows/WarningUI.h"
 
 using namespace game;
 using namespace sdlflow;
@@ -166,34 +170,91 @@ TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonCli
     EXPECT_TRUE(s4->isUnlock) << "the song bought for gold stays bought";
 }
 
-// A returning player starts a song whose package the file server has replaced, and the download of
-// the new one fails (the server answers 404): the player ends on the song list, by the warning's
-// button or by Escape, and nothing of the song on disk was touched.
-class SdlDownloadFailureTest : public SdlFlowTest {
+// The worker's sound decoder held shut until the test opens it (and handed bytes that are no sound
+// while `damaged`), so a test sees what the frames do while a song's music is decoded. It notes the
+// thread it ran on and the clip it made, to tell the music the battle plays was decoded there.
+struct DecoderGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    bool damaged = false;
+    std::atomic<int> reached{0};
+    std::thread::id decodedOn;                    // guarded by mutex
+    const engine::AudioClip* decoded = nullptr;   // guarded by mutex, the last clip made
+
+    static std::shared_ptr<DecoderGate> Install() {
+        auto gate = std::make_shared<DecoderGate>();
+        PackagePrefetch::SetSoundDecoderForTests([g = gate](const std::string& name, const std::string& bytes) {
+            ++g->reached;
+            std::unique_lock lock(g->mutex);
+            g->opened.wait(lock, [&] { return g->open; });
+            static const std::string noise = "this is no sound file";
+            const std::string& data = g->damaged ? noise : bytes;
+            auto clip = engine::AudioClip::LoadMemory(name, data.data(), data.size());
+            g->decodedOn = std::this_thread::get_id();
+            g->decoded = clip.get();
+            return clip;
+        });
+        return gate;
+    }
+    // A worker still held would keep the game from closing.
+    static void Remove(DecoderGate& gate) {
+        gate.Open();
+        PackagePrefetch::SetSoundDecoderForTests({});
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    bool DecodedOn(std::thread::id thread) {
+        std::lock_guard lock(mutex);
+        return decodedOn == thread;
+    }
+    bool Made(const engine::AudioClip* clip) {
+        std::lock_guard lock(mutex);
+        return clip && clip == decoded;
+    }
+};
+
+// A returning player starts a song whose package the file server has replaced (song 2, not yet on the
+// device). When the download fails (the server answers 404) the player ends on the song list, by the
+// warning's button or by Escape, and nothing of the song on disk was touched. When it succeeds the song
+// is read and its music decoded on the worker behind the battle loading window, as an installed song is.
+class SdlSongDownloadTest : public SdlFlowTest {
 protected:
     static constexpr const char* SONG_PACKAGE = "Art/a04ef9e136ae930b4718d53ab9eaf098";  // Music_OdeToJoy, song 2
-    static constexpr const char* NEW_HASH = "0123456789abcdef0123456789abcdef";
 
     void SetUp() override {
         SdlFlowTest::SetUp();
         VersionContorller::ResetForTests();
         const std::string shipped = std::string(TILES_SOURCE_DIR) + "/content/StreamingAssets";
+        // The new package: the shipped one with an archive comment, so its bytes (and the hash that
+        // names them) differ while it reads the same.
+        std::ifstream in(shipped + "/Android/" + SONG_PACKAGE, std::ios::binary);
+        std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string comment = "version 2";
+        ASSERT_GE(package.size(), 22u);
+        ASSERT_EQ(package.compare(package.size() - 22, 4, "PK\x05\x06"), 0) << "the package ends in a comment already";
+        package[package.size() - 2] = static_cast<char>(comment.size());
+        package += comment;
+        newHash = Md5Hex(package);
         // The server's version 2: the shipped set with song 2's package changed.
         nlohmann::json config = nlohmann::json::parse(std::ifstream(shipped + "/Android/Android_VersionConfig.json"));
         config["Version"] = 2.0;
         bool changed = false;
         for (auto& item : config["Assets"])
             if (item["LocalPath"] == SONG_PACKAGE) {
-                item["HashName"] = NEW_HASH;
+                item["HashName"] = newHash;
                 item["start"] = false;
                 changed = true;
             }
         ASSERT_TRUE(changed) << "song 2's package is not in the shipped set";
-        fs::create_directories(dataDir / "server/Android");
+        fs::create_directories(dataDir / "server/Android/2.000");
         std::ofstream(dataDir / "server/Android/Android_VersionConfig.json") << config.dump(1);
+        std::ofstream(dataDir / "server/Android/2.000" / newHash, std::ios::binary) << package;
         server = std::make_unique<restest::LocalHttpServer>(dataDir / "server", 120);
         ASSERT_TRUE(server->ok());
-        server->SetFault(std::string("/Android/2.000/") + NEW_HASH, restest::LocalHttpServer::Fault::NotFound);
 
         // The deployment settings name the server; the save is a player who has played song 1.
         nlohmann::json settings = nlohmann::json::parse(std::ifstream(shipped + "/settings.json"));
@@ -211,13 +272,19 @@ protected:
         ASSERT_TRUE(store.SaveToFile(true));
     }
     void TearDown() override {
+        if (gate) DecoderGate::Remove(*gate);
         SdlFlowTest::TearDown();
         server.reset();
         engine::AndroidSettings::SetPathForTests("");
         VersionContorller::ResetForTests();
     }
+    std::string NewPackageUrl() const { return "/Android/2.000/" + newHash; }
+    static std::string WarningText() {
+        auto* w = UIMgr::singleton() ? UIMgr::singleton()->FindUIObject<WarningUI>("WarningUI") : nullptr;
+        return w && w->warningTxt.get() ? w->warningTxt->text() : std::string();
+    }
 
-    void StartSongTwoAndSeeItFail() {
+    void LaunchToTheSongListAndPlaySongTwo() {
         Launch();
         ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 30))
             << "scene " << engine::SceneManager::ActiveSceneName();
@@ -225,12 +292,16 @@ protected:
         SongUI* song2 = SongEntry(2);
         ASSERT_NE(song2, nullptr);
         Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+    }
+    void StartSongTwoAndSeeItFail() {
+        server->SetFault(NewPackageUrl(), restest::LocalHttpServer::Fault::NotFound);
+        LaunchToTheSongListAndPlaySongTwo();
         ASSERT_TRUE(RunUntil([] { return WindowOpen("WarningUI"); }, 60 * 30))
             << "no warning; scene " << engine::SceneManager::ActiveSceneName();
+        EXPECT_EQ(WarningText(), "Could not download song!");
         EXPECT_FALSE(WindowOpen("ResLoadingUI")) << "the download window would cover the warning";
         const auto asked = server->Requests();
-        EXPECT_NE(std::find(asked.begin(), asked.end(), std::string("/Android/2.000/") + NEW_HASH), asked.end())
-            << "the song's new package was never asked for";
+        EXPECT_NE(std::find(asked.begin(), asked.end(), NewPackageUrl()), asked.end()) << "the song's new package was never asked for";
     }
     void EndsOnTheSongListWithTheSongIntact() {
         ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
@@ -245,18 +316,79 @@ protected:
     }
 
     std::unique_ptr<restest::LocalHttpServer> server;
+    std::string newHash;
+    std::shared_ptr<DecoderGate> gate;
 };
 
-TEST_P(SdlDownloadFailureTest, TheWarningsButtonLeadsBackToTheSongList) {
+TEST_P(SdlSongDownloadTest, TheWarningsButtonLeadsBackToTheSongList) {
     StartSongTwoAndSeeItFail();
     Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
     EndsOnTheSongListWithTheSongIntact();
 }
 
-TEST_P(SdlDownloadFailureTest, EscapeOnTheWarningLeadsBackToTheSongList) {
+TEST_P(SdlSongDownloadTest, EscapeOnTheWarningLeadsBackToTheSongList) {
     StartSongTwoAndSeeItFail();
     PressKey(SDLK_ESCAPE);
     EndsOnTheSongListWithTheSongIntact();
+}
+
+// The long part of a battle load, decoding the music, runs on the worker and in no frame: the frames
+// go on while the decoder is held, and the battle plays the clip the worker made.
+TEST_P(SdlSongDownloadTest, ADownloadedSongIsDecodedBehindTheLoadingWindowAndStartsWhenReady) {
+    gate = DecoderGate::Install();
+    LaunchToTheSongListAndPlaySongTwo();
+    ASSERT_TRUE(RunUntil([&] { return gate->reached > 0 || InScene("BattleScene"); }, 60 * 30))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    ASSERT_EQ(gate->reached, 1) << "the downloaded song's music was not decoded by the worker";
+    EXPECT_EQ(server->CountOf(NewPackageUrl()), 1);
+    EXPECT_FALSE(WindowOpen("ResLoadingUI")) << "the download window stays drawn over the loading window";
+    ASSERT_TRUE(WindowOpen("BattleLoading")) << "the downloaded song skipped the loading window";
+    auto* loading = UIMgr::singleton()->FindUIObject<BattleLoading>("BattleLoading");
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->loadImg.get(), nullptr);
+    const int before = eng->frameCount;
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(eng->frameCount, before + 120);
+    EXPECT_EQ(loading->loadImg->fillAmount(), 1.0f) << "the bar stood still while the song was decoded";
+    EXPECT_TRUE(WindowOpen("BattleLoading"));
+    EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
+    gate->Open();
+    WaitForTheStartTileAndPressIt();
+    EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
+    EXPECT_FALSE(gate->DecodedOn(std::this_thread::get_id())) << "the music was decoded inside a frame";
+    engine::AudioSource* music = Battle()->AudioManager()->Source();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(gate->Made(music->clip().get())) << "the battle plays music decoded elsewhere than on the worker";
+    EXPECT_EQ(gate->reached, 1) << "the song's music was decoded more than once";
+}
+
+// A downloaded package whose music cannot be decoded tells the player so (not that the download
+// failed) and leads back to the song list; the download is kept, and the song starts from it next time.
+TEST_P(SdlSongDownloadTest, ADownloadedSongThatCannotBeDecodedWarnsAndStartsOnTheNextTry) {
+    gate = DecoderGate::Install();
+    gate->damaged = true;
+    gate->Open();
+    LaunchToTheSongListAndPlaySongTwo();
+    ASSERT_TRUE(RunUntil([] { return WindowOpen("WarningUI") || InScene("BattleScene"); }, 60 * 30))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    ASSERT_TRUE(WindowOpen("WarningUI")) << "the battle was entered with music the worker could not decode";
+    EXPECT_EQ(WarningText(), "Could not load song!");
+    EXPECT_FALSE(WindowOpen("ResLoadingUI"));
+    EXPECT_FALSE(WindowOpen("BattleLoading")) << "the loading window would cover the warning";
+    Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
+    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
+        << "scene " << engine::SceneManager::ActiveSceneName();
+    CloseNewSongsIfShown();
+
+    gate->damaged = false;
+    const int decodes = gate->reached;
+    SongUI* song2 = SongEntry(2);
+    ASSERT_NE(song2, nullptr);
+    Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+    WaitForTheStartTileAndPressIt();
+    EXPECT_GT(gate->reached, decodes) << "the song's package was not read again";
+    EXPECT_EQ(server->CountOf(NewPackageUrl()), 1) << "the song was downloaded again";
+    EXPECT_TRUE(gate->Made(Battle()->AudioManager()->Source()->clip().get()));
 }
 
 // The song's packages are read and its music decoded on a worker while the loading window shows.
@@ -265,42 +397,21 @@ TEST_P(SdlDownloadFailureTest, EscapeOnTheWarningLeadsBackToTheSongList) {
 // leaves them on the song list, from where the same song then starts.
 class SdlSongLoadTest : public SdlFlowTest {
 protected:
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        bool damaged = false;  // hand the real decoder bytes that are no sound
-        std::atomic<int> reached{0};
-    };
-
     void SetUp() override {
         SdlFlowTest::SetUp();
-        gate = std::make_shared<Gate>();
-        PackagePrefetch::SetSoundDecoderForTests([g = gate](const std::string& name, const std::string& bytes) {
-            ++g->reached;
-            std::unique_lock lock(g->mutex);
-            g->opened.wait(lock, [&] { return g->open; });
-            static const std::string noise = "this is no sound file";
-            const std::string& data = g->damaged ? noise : bytes;
-            return engine::AudioClip::LoadMemory(name, data.data(), data.size());
-        });
+        gate = DecoderGate::Install();
     }
     void TearDown() override {
-        OpenTheGate();  // a worker still held would keep the game from closing
-        PackagePrefetch::SetSoundDecoderForTests({});
+        DecoderGate::Remove(*gate);
         SdlFlowTest::TearDown();
     }
-    void OpenTheGate() {
-        std::lock_guard lock(gate->mutex);
-        gate->open = true;
-        gate->opened.notify_all();
-    }
+    void OpenTheGate() { gate->Open(); }
     static BattleLoading* LoadingWindow() {
         UIMgr* ui = UIMgr::singleton();
         return ui ? ui->FindUIObject<BattleLoading>("BattleLoading") : nullptr;
     }
 
-    std::shared_ptr<Gate> gate;
+    std::shared_ptr<DecoderGate> gate;
 };
 
 TEST_P(SdlSongLoadTest, TheFramesGoOnWhileTheSongIsDecodedAndTheBattleStartsWhenItIsReady) {
@@ -356,7 +467,7 @@ TEST_P(SdlSongLoadTest, AFailedDecodeTellsThePlayerAndTheSongStartsOnTheNextTry)
 INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlSongLoadTest, ::testing::Values(WindowSize{450, 800}),
                          [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
 
-INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlDownloadFailureTest, ::testing::Values(WindowSize{450, 800}),
+INSTANTIATE_TEST_SUITE_P(DefaultWindow, SdlSongDownloadTest, ::testing::Values(WindowSize{450, 800}),
                          [](const auto& size) { return std::to_string(size.param.w) + "x" + std::to_string(size.param.h); });
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, SdlFlowTest, ::testing::Values(WindowSize{450, 800}, WindowSize{1920, 1080}),

@@ -37,6 +37,20 @@ public:
     void ShowResLoadingProgress(float p) override { progress.push_back(p); }
     void CloseResLoading() override { resLoadingOpen = false; }
     void OpenBattleLoading(std::function<void()> entryStep) override { battleLoadingEntry = std::move(entryStep); }
+    // The window that waits for a song read ahead: what it waits for, and whether the download window
+    // was still drawn over it.
+    int battleLoadingAfterOpened = 0;
+    std::shared_ptr<game::ISongPreload> awaited;
+    std::function<void()> loadFailed;
+    bool resLoadingOpenAtBattleLoading = false;
+    void OpenBattleLoadingAfter(std::shared_ptr<game::ISongPreload> preload, std::function<void()> entryStep,
+                                std::function<void()> onFailed) override {
+        ++battleLoadingAfterOpened;
+        resLoadingOpenAtBattleLoading = resLoadingOpen;
+        awaited = std::move(preload);
+        battleLoadingEntry = std::move(entryStep);
+        loadFailed = std::move(onFailed);
+    }
     void OpenWarning(const std::string& text, std::function<void()> onClose) override {
         warning = text;
         resLoadingOpenAtWarning = resLoadingOpen;
@@ -44,9 +58,22 @@ public:
     }
 };
 
+class FakeSongPreload : public game::ISongPreload {
+public:
+    State Poll() override { return State::Reading; }
+    void Wait() override {}
+};
+
 class FakeDownloads : public game::ISongDownloadCheck {
 public:
     bool need = false;
+    // What Preload hands out, and how often it was asked.
+    std::shared_ptr<game::ISongPreload> preload;
+    int preloads = 0;
+    std::shared_ptr<game::ISongPreload> Preload(const std::string&) override {
+        ++preloads;
+        return preload;
+    }
     std::string asked;
     std::function<void(float)> onProgress;
     std::function<void(const std::string&)> onError;
@@ -301,12 +328,61 @@ TEST_F(PlayerDataMgrTest, StartGameDownloadsFirstWhenNeeded) {
     downloads.onProgress(0.5f);
     Frames(2);
     EXPECT_EQ(battleBuilds, 0);
+    EXPECT_EQ(downloads.preloads, 0) << "the song was read before it was downloaded";
     downloads.onProgress(1.0f);
     downloads.onProgress(1.0f);
     Frames(3);
-    EXPECT_EQ(ui.progress, (std::vector<float>{0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(ui.progress, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FALSE(ui.resLoadingOpen);
+    ASSERT_TRUE(ui.battleLoadingEntry) << "the downloaded song skipped the loading window";
+    EXPECT_EQ(battleBuilds, 0);
+    ui.battleLoadingEntry();
+    Frames(3);
     EXPECT_EQ(battleBuilds, 1);
     EXPECT_EQ(mgr->EnterStageFrom, "First");
+}
+
+// A song just downloaded is read and decoded on the worker behind the loading window, as an installed
+// one is: once however often the download reports its end, the download window closed first; a decode
+// that fails warns and leads back to the menu.
+TEST_F(PlayerDataMgrTest, ADownloadedSongIsReadAheadBehindTheLoadingWindow) {
+    for (bool decodes : {true, false}) {
+        SCOPED_TRACE(decodes ? "decoded" : "cannot be decoded");
+        FakeFlowUI ui;
+        FakeDownloads downloads;
+        downloads.need = true;
+        downloads.preload = std::make_shared<FakeSongPreload>();
+        int backToMenu = 0;
+        mgr->SetFlowPorts(&ui, &downloads, [&] { ++backToMenu; });
+        const int builds = battleBuilds;
+        mgr->StartGame(3, "First");
+        Frames(3);
+        ASSERT_TRUE(downloads.onProgress);
+        downloads.onProgress(1.0f);
+        downloads.onProgress(1.0f);
+        Frames(3);
+        EXPECT_EQ(downloads.preloads, 1);
+        EXPECT_EQ(ui.battleLoadingAfterOpened, 1);
+        EXPECT_EQ(ui.awaited, downloads.preload) << "the window does not wait for the song read ahead";
+        EXPECT_FALSE(ui.resLoadingOpenAtBattleLoading) << "the download window would stay drawn over the loading window";
+        EXPECT_EQ(battleBuilds, builds) << "the battle was entered before the song was read";
+        if (decodes) {
+            ASSERT_TRUE(ui.battleLoadingEntry);
+            ui.battleLoadingEntry();
+            Frames(3);
+            EXPECT_EQ(battleBuilds, builds + 1);
+            EXPECT_EQ(ui.warning, "");
+        } else {
+            ASSERT_TRUE(ui.loadFailed);
+            ui.loadFailed();
+            EXPECT_EQ(ui.warning, "Could not load song!");
+            ASSERT_TRUE(ui.warningClose);
+            ui.warningClose();
+            EXPECT_EQ(backToMenu, 1);
+            Frames(3);
+            EXPECT_EQ(battleBuilds, builds);
+        }
+    }
 }
 
 TEST_F(PlayerDataMgrTest, FailedDownloadWarnsAndReturnsToTheMenu) {
