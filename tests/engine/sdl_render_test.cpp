@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -317,6 +318,80 @@ TEST_F(SdlPixelTest, StackedVeilsMatchOneByOneAndKeepTheirOrder) {
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(static_cast<int>((p >> (24 - 8 * ch)) & 0xFF), want[ch], 2) << "channel " << ch << " at " << x << "," << y;
     }
+}
+
+// A battle's layers: a still background (an opaque sky, a translucent layer, a text, a radial ring, a
+// flat veil) with specks moving, coming and going among them, and large tiles moving over it all. From
+// the third frame on the background comes from the renderer's still picture; every frame must match,
+// pixel for pixel, one drawn whole by a renderer that has kept nothing.
+TEST_F(SdlPixelTest, FramesOverTheStillPictureMatchWholeFrames) {
+    auto* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto pattern = [](const char* name, int w, int h, int seed) {
+        auto tex = engine::Texture::Create(name, w, h, 0xFFFFFFFF);
+        for (int i = 0; i < w * h; ++i) {
+            uint8_t* p = &tex->pixels[static_cast<size_t>(i) * 4];
+            const int x = i % w, y = i / w;
+            p[0] = static_cast<uint8_t>(x * 7 + seed), p[1] = static_cast<uint8_t>(y * 5), p[2] = static_cast<uint8_t>(seed * 31);
+            p[3] = static_cast<uint8_t>((x + y) % 3 == 0 ? 0 : (x * y + seed) % 256);
+        }
+        return engine::SpriteOfTexture(tex);
+    };
+    auto add = [&](const char* name, engine::Vector2 size, engine::Vector2 at) {
+        auto* go = engine::GameObject::CreateUI(name, &canvas->transform());
+        go->rectTransform()->sizeDelta = size;
+        go->rectTransform()->anchoredPosition = at;
+        return go;
+    };
+    add("Sky", {720, 1280}, {0, 0})->AddComponent<engine::Image>()->SetColor({0.1f, 0.2f, 0.4f, 1});
+    add("Stars", {720, 1280}, {0, 0})->AddComponent<engine::Image>()->sprite = pattern("stars", 37, 61, 3);
+    std::vector<engine::GameObject*> specks;
+    for (int i = 0; i < 12; ++i) {
+        specks.push_back(add("Speck", {9, 7}, {-300.0f + 50.0f * static_cast<float>(i), -400}));
+        specks.back()->AddComponent<engine::Image>()->sprite = pattern("speck", 5, 5, i);
+    }
+    auto* ring = add("Ring", {120, 120}, {200, 300})->AddComponent<engine::Image>();
+    ring->sprite = pattern("ring", 12, 12, 9);
+    ring->type = engine::Image::Type::Filled;
+    ring->fillMethod = engine::Image::FillMethod::Radial360;
+    ring->SetFillAmount(0.6f);
+    auto* label = add("Label", {500, 100}, {0, 500})->AddComponent<engine::Text>();
+    label->SetText("STILL");
+    label->fontSize = 60;
+    add("Veil", {720, 1280}, {0, 0})->AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.45f});
+    std::vector<engine::GameObject*> tiles;
+    for (int i = 0; i < 4; ++i) {
+        tiles.push_back(add("Tile", {170, 314}, {-270.0f + 180.0f * static_cast<float>(i), 0}));
+        tiles.back()->AddComponent<engine::Image>()->sprite = pattern("tile", 17, 31, 20 + i);
+    }
+    SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(fresh);
+    for (int frame = 0; frame < 7; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        for (size_t i = 0; i < specks.size(); ++i)
+            specks[i]->rectTransform()->anchoredPosition.y += 3.7f * static_cast<float>(i % 3 + 1);
+        if (frame == 3) specks[4]->SetActive(false);  // the rest of the list shifts
+        if (frame == 5) specks[4]->SetActive(true);
+        for (auto* t : tiles) t->rectTransform()->anchoredPosition.y -= 41.3f;
+        Draw();
+        if (frame >= 2) {
+            EXPECT_GT(renderer->stillLayers(), 4) << "the background came from the still picture";
+        }
+        SDL_Renderer* freshSdl = SDL_CreateSoftwareRenderer(fresh);
+        ASSERT_TRUE(freshSdl);
+        {
+            engine::SdlRenderer whole(freshSdl, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fresh);
+            whole.Render(backend->presented(), SDL_Rect{0, 0, 720, 1280});
+            EXPECT_EQ(whole.stillLayers(), 0);
+        }
+        SDL_DestroyRenderer(freshSdl);
+        int differ = 0;
+        for (int y = 0; y < 1280; ++y)
+            differ += std::memcmp(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
+                                  static_cast<const uint8_t*>(fresh->pixels) + y * fresh->pitch, 720 * 4) != 0;
+        EXPECT_EQ(differ, 0) << "rows that differ from the whole frame";
+    }
+    SDL_FreeSurface(fresh);
 }
 
 // An image drawn by its alpha runs gives exactly the pixels of blending it one pixel at a time, wherever

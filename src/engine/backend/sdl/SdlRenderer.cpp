@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "engine/assets/Texture.h"
@@ -30,6 +31,71 @@ SDL_FPoint ToOutput(Vector2 p, const SDL_Rect& vp) {
     return {static_cast<float>(vp.x) + p.x, static_cast<float>(vp.y + vp.h) - p.y};
 }
 
+// Overlapping or touching rectangles become one, so no pixel is drawn twice; many scattered ones
+// (more than `most`) become their bounding box. Returns the area they cover.
+long long MergeRects(std::vector<SDL_Rect>& rects, size_t most) {
+    if (rects.size() > most) {
+        SDL_Rect all = rects.front();
+        for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
+        rects.assign(1, all);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < rects.size() && !merged; ++a)
+            for (size_t b = a + 1; b < rects.size(); ++b) {
+                const SDL_Rect grown{rects[a].x - 1, rects[a].y - 1, rects[a].w + 2, rects[a].h + 2};
+                if (!SDL_HasIntersection(&grown, &rects[b])) continue;
+                SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+                merged = true;
+                break;
+            }
+    }
+    long long area = 0;
+    for (const SDL_Rect& r : rects) area += static_cast<long long>(r.w) * r.h;
+    return area;
+}
+
+long long Area(const SDL_Rect& r) { return static_cast<long long>(std::max(r.w, 0)) * std::max(r.h, 0); }
+
+// Pairs `now` with `before` in order: commands drawing the same are matched one to one, and between
+// matches lie the stretches that came, went or changed (now [i0, i1), before [j0, j1)), each handed
+// to `gap`, which returns false to stop there. After a change the walk looks a few dozen commands
+// ahead on both sides for the next match (particles born and gone shift the rest of the list). The
+// walk stops at the end of either list; returns where it stopped in each and whether it found its
+// way through every change.
+struct Walk {
+    size_t i = 0, j = 0;
+    bool lost = false;
+};
+template <typename Gap>
+Walk Align(const std::vector<DrawCommand>& now, const std::vector<DrawCommand>& before, Gap gap) {
+    constexpr size_t kLookAhead = 48;
+    Walk w;
+    const size_t n = now.size(), m = before.size();
+    while (w.i < n && w.j < m) {
+        if (now[w.i].SameDrawing(before[w.j])) {
+            ++w.i, ++w.j;
+            continue;
+        }
+        bool found = false;
+        for (size_t t = 1; t <= 2 * kLookAhead && !found; ++t)
+            for (size_t di = t > kLookAhead ? t - kLookAhead : 0; di <= std::min(t, kLookAhead); ++di) {
+                const size_t dj = t - di;
+                if (w.i + di >= n || w.j + dj >= m || !now[w.i + di].SameDrawing(before[w.j + dj])) continue;
+                if (!gap(w.i, w.i + di, w.j, w.j + dj)) return w;
+                w.i += di, w.j += dj;
+                found = true;
+                break;
+            }
+        if (!found) {
+            w.lost = true;
+            return w;
+        }
+    }
+    return w;
+}
+
 SDL_Rect Snap(const SDL_FRect& f) {
     SDL_Rect r{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
     r.w = static_cast<int>(std::lround(f.x + f.w)) - r.x;
@@ -51,6 +117,7 @@ SdlRenderer::~SdlRenderer() {
         SDL_FreeSurface(t.surface);
     }
     for (auto& [key, s] : scaled_) SDL_FreeSurface(s.surface);
+    SDL_FreeSurface(still_);
     if (font_) TTF_CloseFont(font_);
     alive_.reset();
 }
@@ -94,6 +161,7 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool cl
     clip_ = viewport;
     fill_.active = false;
     partial_ = false;
+    stillUsed_ = 0;
     SDL_Surface* target = target_ ? target_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
     direct_ = software_ && CanBlendInto(target) ? target : nullptr;
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -128,16 +196,7 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool cl
         clip_ = viewport;
     } else {
         if (direct_) {
-            SDL_RenderFlush(renderer_);
-            sdlPending_ = false;
-            // The letterbox, when the viewport leaves one.
-            const SDL_Rect whole{0, 0, direct_->w, direct_->h};
-            SDL_Rect shown{};
-            if (!SDL_IntersectRect(&viewport, &whole, &shown) || !SDL_RectEquals(&shown, &whole))
-                SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
-            SDL_FillRect(direct_, &viewport, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
-            bounds_.resize(list.commands.size());
-            for (size_t i = 0; i < list.commands.size(); ++i) bounds_[i] = BoundsOf(list.commands[i], viewport);
+            DrawWhole(list, viewport, clear);
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -145,12 +204,12 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool cl
             SDL_RenderClear(renderer_);
             SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
             SDL_RenderFillRect(renderer_, &viewport);
+            // Nothing spills into the letterbox.
+            SDL_RenderSetClipRect(renderer_, &viewport);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            DrawCommands(list, viewport, nullptr);
+            FlushFill();
         }
-        // Nothing spills into the letterbox.
-        SDL_RenderSetClipRect(renderer_, &viewport);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        DrawCommands(list, viewport, nullptr);
-        FlushFill();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (direct_) {
@@ -171,8 +230,153 @@ void SdlRenderer::Render(const DrawList& list, const SDL_Rect& viewport, bool cl
     if (frame_ % 60 == 0) EvictUnused();
 }
 
-void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only) {
-    for (size_t i = 0; i < list.commands.size(); ++i) {
+void SdlRenderer::DrawWhole(const DrawList& list, const SDL_Rect& vp, SDL_Color clear) {
+    SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const size_t n = list.commands.size();
+    bounds_.resize(n);
+    if (DrawOverStill(list, vp, clear)) return;
+    stillValid_ = false;
+    // The letterbox, when the viewport leaves one.
+    const SDL_Rect whole{0, 0, direct_->w, direct_->h};
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&vp, &whole, &shown) || !SDL_RectEquals(&shown, &whole))
+        SDL_FillRect(direct_, nullptr, SDL_MapRGB(direct_->format, 0, 0, 0));
+    SDL_FillRect(direct_, &vp, SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b));
+    for (size_t i = 0; i < n; ++i) bounds_[i] = BoundsOf(list.commands[i], vp);
+    const size_t still = StillLength(list, vp);
+    // Nothing spills into the letterbox.
+    SDL_RenderSetClipRect(renderer_, &vp);
+    DrawCommands(list, vp, nullptr, 0, still);
+    // Taken with any flat layers still waiting to be folded left out: they are kept with the picture and
+    // laid with whatever follows, as in a frame drawn whole.
+    if (still > 0) {
+        if (sdlPending_) SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+        if (!still_ || still_->w != direct_->w || still_->h != direct_->h || still_->format->format != direct_->format->format) {
+            SDL_FreeSurface(still_);
+            still_ = SDL_CreateRGBSurfaceWithFormat(0, direct_->w, direct_->h, 32, direct_->format->format);
+        }
+        if (still_) {
+            for (int y = 0; y < direct_->h; ++y)
+                std::memcpy(static_cast<uint8_t*>(still_->pixels) + y * still_->pitch,
+                            static_cast<const uint8_t*>(direct_->pixels) + y * direct_->pitch, static_cast<size_t>(direct_->w) * 4);
+            stillCommands_.assign(list.commands.begin(), list.commands.begin() + static_cast<std::ptrdiff_t>(still));
+            stillBounds_.assign(bounds_.begin(), bounds_.begin() + static_cast<std::ptrdiff_t>(still));
+            stillValid_ = true;
+            stillTarget_ = direct_;
+            stillViewport_ = vp;
+            stillClear_ = list.clearColor;
+            stillFill_ = fill_;
+        }
+    }
+    DrawCommands(list, vp, nullptr, still);
+    FlushFill();
+}
+
+size_t SdlRenderer::StillLength(const DrawList& list, const SDL_Rect& vp) {
+    if (!keptValid_ || direct_ != keptSurface_ || direct_->w != keptW_ || direct_->h != keptH_ ||
+        !SDL_RectEquals(&vp, &keptViewport_) || !(list.clearColor == kept_.clearColor))
+        return 0;
+    // Up to the first command that moved or changed over much of the screen (the tiles of a battle);
+    // small changes before it (dust, a blinking light) are drawn again over the picture.
+    const long long big = Area(vp) / 64;
+    auto moved = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+        for (size_t i = i0; i < i1; ++i)
+            if (Area(bounds_[i]) > big) return true;
+        for (size_t j = j0; j < j1; ++j)
+            if (Area(keptBounds_[j]) > big) return true;
+        return false;
+    };
+    const Walk w = Align(list.commands, kept_.commands, [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+        return !moved(i0, i1, j0, j1);
+    });
+    size_t end = w.i;
+    if (!w.lost && w.i < list.commands.size() && w.j == kept_.commands.size() && !moved(w.i, list.commands.size(), 0, 0))
+        end = list.commands.size();
+    // Only worth a copy of the whole frame when those layers cover it about twice.
+    long long cover = 0;
+    for (size_t i = 0; i < end; ++i) cover += Area(bounds_[i]);
+    return cover >= Area(vp) * 3 / 2 ? end : 0;
+}
+
+bool SdlRenderer::DrawOverStill(const DrawList& list, const SDL_Rect& vp, SDL_Color clear) {
+    if (!stillValid_ || !still_ || direct_ != stillTarget_ || direct_->w != still_->w || direct_->h != still_->h ||
+        direct_->format->format != still_->format->format || !SDL_RectEquals(&vp, &stillViewport_) || !(list.clearColor == stillClear_))
+        return false;
+    // Now and then the picture is made afresh, so it comes to hold everything that has settled.
+    if (frame_ % 120 == 0) return false;
+    const size_t n = list.commands.size();
+    dirty_.clear();
+    auto add = [&](const SDL_Rect& r) {
+        SDL_Rect c{};
+        if (SDL_IntersectRect(&r, &vp, &c)) dirty_.push_back(c);
+    };
+    // Matched commands keep their bounds; what came, went or changed is drawn again where it was and is.
+    size_t lastMatch = 0;
+    const Walk w = Align(list.commands, stillCommands_, [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+        for (size_t i = lastMatch; i < i0; ++i) bounds_[i] = stillBounds_[j0 - (i0 - i)];
+        for (size_t i = i0; i < i1; ++i) add(bounds_[i] = BoundsOf(list.commands[i], vp));
+        for (size_t j = j0; j < j1; ++j) add(stillBounds_[j]);
+        lastMatch = i1;
+        return true;
+    });
+    if (w.lost) return false;
+    for (size_t i = lastMatch; i < w.i; ++i) bounds_[i] = stillBounds_[w.j - (w.i - i)];
+    // The picture's commands no longer in the list are wiped where they were.
+    for (size_t j = w.j; j < stillCommands_.size(); ++j) add(stillBounds_[j]);
+    const size_t still = w.i;
+    // Each rectangle is drawn through every still layer, so scattered specks (a battle's dust) stay
+    // apart rather than becoming one box over all of them.
+    if (still == 0 || MergeRects(dirty_, 128) * 4 > Area(vp)) return false;
+    for (int y = 0; y < direct_->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(direct_->pixels) + y * direct_->pitch,
+                    static_cast<const uint8_t*>(still_->pixels) + y * still_->pitch, static_cast<size_t>(direct_->w) * 4);
+    const Uint32 background = SDL_MapRGB(direct_->format, clear.r, clear.g, clear.b);
+    for (const SDL_Rect& r : dirty_) {
+        clip_ = r;
+        SDL_FillRect(direct_, &r, background);
+        SDL_RenderSetClipRect(renderer_, &r);
+        DrawCommands(list, vp, &r, 0, still);
+        if (sdlPending_) SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+        // Flat layers left waiting stay out of the picture, as when it was taken; when they are not the
+        // ones kept with it (a change among them), the frame is drawn whole instead.
+        const bool sameFill = fill_.active == stillFill_.active &&
+                              (!fill_.active || (SDL_RectEquals(&fill_.rect, &stillFill_.rect) && fill_.m == stillFill_.m &&
+                                                 std::equal(fill_.k, fill_.k + 3, stillFill_.k)));
+        fill_.active = false;
+        if (!sameFill) {
+            stillValid_ = false;
+            clip_ = vp;
+            return false;
+        }
+        // The picture follows.
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(still_->pixels) + y * still_->pitch + r.x * 4,
+                        static_cast<const uint8_t*>(direct_->pixels) + y * direct_->pitch + r.x * 4, static_cast<size_t>(r.w) * 4);
+    }
+    clip_ = vp;
+    if (!dirty_.empty() || stillCommands_.size() != still) {
+        stillCommands_.resize(still);
+        stillBounds_.resize(still);
+        for (size_t i = 0; i < still; ++i) {
+            if (!stillCommands_[i].SameDrawing(list.commands[i])) stillCommands_[i] = list.commands[i];
+            stillBounds_[i] = bounds_[i];
+        }
+    }
+    for (size_t i = still; i < n; ++i) bounds_[i] = BoundsOf(list.commands[i], vp);
+    stillUsed_ = still;
+    SDL_RenderSetClipRect(renderer_, &vp);
+    fill_ = stillFill_;
+    DrawCommands(list, vp, nullptr, still);
+    FlushFill();
+    return true;
+}
+
+void SdlRenderer::DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only, size_t begin, size_t end) {
+    for (size_t i = begin; i < std::min(end, list.commands.size()); ++i) {
         const DrawCommand& cmd = list.commands[i];
         // Outside the rectangle being drawn again a command changes no pixel. While flat layers wait
         // to be folded it is drawn anyway, so they fold exactly as in a whole frame.
@@ -239,27 +443,7 @@ bool SdlRenderer::FindChanges(const DrawList& list, const SDL_Rect& vp) {
             add(bounds_[i]);
         }
     }
-    // Overlapping or touching rectangles become one, so no pixel is drawn twice; many scattered ones
-    // become their bounding box.
-    if (dirty_.size() > 32) {
-        SDL_Rect all = dirty_.front();
-        for (const SDL_Rect& r : dirty_) SDL_UnionRect(&all, &r, &all);
-        dirty_.assign(1, all);
-    }
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t a = 0; a < dirty_.size() && !merged; ++a)
-            for (size_t b = a + 1; b < dirty_.size(); ++b) {
-                const SDL_Rect grown{dirty_[a].x - 1, dirty_[a].y - 1, dirty_[a].w + 2, dirty_[a].h + 2};
-                if (!SDL_HasIntersection(&grown, &dirty_[b])) continue;
-                SDL_UnionRect(&dirty_[a], &dirty_[b], &dirty_[a]);
-                dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(b));
-                merged = true;
-                break;
-            }
-    }
-    long long area = 0;
-    for (const SDL_Rect& r : dirty_) area += static_cast<long long>(r.w) * r.h;
+    const long long area = MergeRects(dirty_, 32);
     // Past half the viewport one whole frame is as quick and simpler.
     return area * 2 <= static_cast<long long>(vp.w) * vp.h;
 }

@@ -9,9 +9,12 @@
 // already scaled and tinted to their size on screen and kept while they are drawn (turned ones are
 // mapped from the tinted source): SDL's own software blending of translucent pixels is several times
 // slower. Radial fills still go through SDL's geometry, flushed in order with the direct drawing.
+// A whole frame whose leading layers stayed put (a battle's background under its moving tiles) starts
+// from a kept picture of those layers, with what changed among them drawn again.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +51,8 @@ public:
     // The output rectangles the last Render drew when it drew only the changes; null after a whole
     // frame (then the whole output is new).
     const std::vector<SDL_Rect>* changedRects() const { return partial_ ? &dirty_ : nullptr; }
+    // How many leading commands the last Render took from the still picture (0: none).
+    int stillLayers() const { return static_cast<int>(stillUsed_); }
     SDL_Renderer* sdl() const { return renderer_; }
     int cachedTexts() const { return static_cast<int>(texts_.size()); }
     // Open font faces (each holds its file open).
@@ -100,7 +105,16 @@ private:
     // The rectangles to draw again for `list` after `kept_`, merged; false when the whole frame should
     // be drawn instead.
     bool FindChanges(const DrawList& list, const SDL_Rect& vp);
-    void DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only);
+    // Draws commands [begin, end) of `list` (all of them by default).
+    void DrawCommands(const DrawList& list, const SDL_Rect& vp, const SDL_Rect* only, size_t begin = 0, size_t end = SIZE_MAX);
+    // A whole frame into the direct target: from the still picture when its commands still lead the
+    // list (what changed among them drawn again), otherwise drawn whole, keeping a new still picture
+    // when the frame before shows which leading commands stay put.
+    void DrawWhole(const DrawList& list, const SDL_Rect& vp, SDL_Color clear);
+    // Draws the list over the still picture; false when that picture cannot serve it.
+    bool DrawOverStill(const DrawList& list, const SDL_Rect& vp, SDL_Color clear);
+    // How many leading commands of `list` to keep a still picture of, judged against the last frame.
+    size_t StillLength(const DrawList& list, const SDL_Rect& vp);
     void EvictUnused();
     // Direct drawing of one upright cell (output pixels) from a texture region (uv, bottom-left origin).
     void DrawCell(const DrawCommand& cmd, const SDL_FRect& dst, float u0, float v0, float u1, float v1, const SDL_Rect& vp);
@@ -135,6 +149,18 @@ private:
     int keptW_ = 0, keptH_ = 0;
     SDL_Rect keptViewport_{};
     std::vector<SDL_Rect> dirty_;
+    // The still picture: the whole target as drawn by `stillCommands_` alone (the frame's leading
+    // commands that did not move, such as a background), kept so a frame whose moving part is large
+    // starts from a copy of it instead of drawing those layers again.
+    SDL_Surface* still_ = nullptr;
+    std::vector<DrawCommand> stillCommands_;
+    std::vector<SDL_Rect> stillBounds_;
+    bool stillValid_ = false;
+    size_t stillUsed_ = 0;
+    const SDL_Surface* stillTarget_ = nullptr;
+    SDL_Rect stillViewport_{};
+    Color stillClear_{};
+    PendingFill stillFill_;  // flat layers waiting to be folded where the picture was taken
     bool partial_ = false;
     bool fontFailed_ = false;
     // Lets textures made here outlive this renderer safely: they are only freed while it lives.
