@@ -36,15 +36,8 @@ class PracticeFlowTest : public GameFlowTest {
 protected:
     // A player who has played song 1, so the game opens on the song list.
     void SeedSave() {
-        Models store(dataDir.string());
-        store.Init();
-        StageData first;
-        first.stageID = 1;
-        first.enterTimes = first.finishTimes = 1;
-        first.finish = true;
-        first.maxScore = 50;
-        store.GetPlayerData().stageDatas.Set(1, first);
-        ASSERT_TRUE(store.SaveToFile(true));
+        SaveAPlayerWhoFinishedSongOne(50);
+        if (HasFatalFailure()) return;
         // A history line from that play, so a line appended would show.
         std::ofstream(dataDir / PlayHistory::FILE_NAME) << R"({"time":"2026-12-24T10:00:00Z","songId":1,"song":"TwinkleStar"})" << '\n';
     }

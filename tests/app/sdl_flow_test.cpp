@@ -262,14 +262,7 @@ protected:
         settings["ART_ROOT"] = "Persistent";
         std::ofstream(dataDir / "settings.json") << settings.dump();
         engine::AndroidSettings::SetPathForTests((dataDir / "settings.json").string());
-        Models store(dataDir.string());
-        store.Init();
-        StageData first;
-        first.stageID = 1;
-        first.enterTimes = first.finishTimes = 1;
-        first.finish = true;
-        store.GetPlayerData().stageDatas.Set(1, first);
-        ASSERT_TRUE(store.SaveToFile(true));
+        SaveAPlayerWhoFinishedSongOne();
     }
     void TearDown() override {
         if (gate) DecoderGate::Remove(*gate);

@@ -22,6 +22,7 @@
 #include "engine/system/Preferences.h"
 #include "game/GameRoot.h"
 #include "progress/Models.h"
+#include "progress/StageData.h"
 #include "resources/BResources.h"
 #include "tables/Music_TableItem.h"
 #include "ui/windows/SongUI.h"
@@ -99,6 +100,20 @@ protected:
         Open(opt, std::move(clock));
         if (::testing::Test::HasFatalFailure()) return;
         game::BootGame(*eng, cl);
+    }
+
+    // A save in the data folder of a player who has finished song 1 once, with `bestScore`: a returning
+    // player, whom the game opens on the song list.
+    void SaveAPlayerWhoFinishedSongOne(int bestScore = 0) {
+        game::Models store(dataDir.string());
+        store.Init();
+        game::StageData first;
+        first.stageID = 1;
+        first.enterTimes = first.finishTimes = 1;
+        first.finish = true;
+        first.maxScore = bestScore;
+        store.GetPlayerData().stageDatas.Set(1, first);
+        ASSERT_TRUE(store.SaveToFile(true));
     }
 
     // The song list's window of new songs, closed if it comes up.
