@@ -104,9 +104,7 @@ TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonCli
     CloseNewSongsIfShown();
 
     // PLAY on song 2; Escape pauses with the card, the glowing tile goes on.
-    SongUI* song2 = SongEntry(2);
-    ASSERT_NE(song2, nullptr);
-    Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+    ASSERT_NO_FATAL_FAILURE(ClickPlayOf(2));
     WaitForTheStartTileAndPressIt();
     EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
     PlayTilesByKeys(2);
@@ -282,9 +280,7 @@ protected:
         ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI"); }, 60 * 30))
             << "scene " << engine::SceneManager::ActiveSceneName();
         CloseNewSongsIfShown();
-        SongUI* song2 = SongEntry(2);
-        ASSERT_NE(song2, nullptr);
-        Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+        ClickPlayOf(2);
     }
     void StartSongTwoAndSeeItFail() {
         server->SetFault(NewPackageUrl(), restest::LocalHttpServer::Fault::NotFound);
@@ -368,16 +364,11 @@ TEST_P(SdlSongDownloadTest, ADownloadedSongThatCannotBeDecodedWarnsAndStartsOnTh
     EXPECT_EQ(WarningText(), "Could not load song!");
     EXPECT_FALSE(WindowOpen("ResLoadingUI"));
     EXPECT_FALSE(WindowOpen("BattleLoading")) << "the loading window would cover the warning";
-    Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
-    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
-        << "scene " << engine::SceneManager::ActiveSceneName();
-    CloseNewSongsIfShown();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWarningToTheSongList());
 
     gate->damaged = false;
     const int decodes = gate->reached;
-    SongUI* song2 = SongEntry(2);
-    ASSERT_NE(song2, nullptr);
-    Click(song2->startBtn.get() ? song2->startBtn->gameObject() : nullptr, "PLAY of song 2");
+    ASSERT_NO_FATAL_FAILURE(ClickPlayOf(2));
     WaitForTheStartTileAndPressIt();
     EXPECT_GT(gate->reached, decodes) << "the song's package was not read again";
     EXPECT_EQ(server->CountOf(NewPackageUrl()), 1) << "the song was downloaded again";
@@ -441,17 +432,12 @@ TEST_P(SdlSongLoadTest, AFailedDecodeTellsThePlayerAndTheSongStartsOnTheNextTry)
     EXPECT_TRUE(log.ContainsSubstring("Audio data could not be decoded: ")) << "the decoder's line is missing";
     EXPECT_FALSE(WindowOpen("BattleLoading")) << "the loading window would cover the warning";
     EXPECT_FALSE(InScene("BattleScene"));
-    Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
-    ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
-        << "scene " << engine::SceneManager::ActiveSceneName();
-    CloseNewSongsIfShown();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWarningToTheSongList());
 
     // The damaged read was not kept: with sound data the same song starts.
     gate->damaged = false;
     const int asked = gate->reached;
-    SongUI* song1 = SongEntry(1);
-    ASSERT_NE(song1, nullptr);
-    Click(song1->startBtn.get() ? song1->startBtn->gameObject() : nullptr, "PLAY of song 1");
+    ASSERT_NO_FATAL_FAILURE(ClickPlayOf(1));
     WaitForTheStartTileAndPressIt();
     EXPECT_GT(gate->reached, asked) << "the song's package was not read again";
     EXPECT_NE(Battle()->AudioManager()->Source()->clip(), nullptr);

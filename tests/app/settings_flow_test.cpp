@@ -146,9 +146,7 @@ protected:
 
     // --- the battle ---
     void StartSongOne() {
-        SongUI* song = SongEntry(1);
-        ASSERT_NE(song, nullptr);
-        Click(song->startBtn.get() ? song->startBtn->gameObject() : nullptr, "PLAY of song 1");
+        ASSERT_NO_FATAL_FAILURE(ClickPlayOf(1));
         ASSERT_NO_FATAL_FAILURE(WaitForTheStartTileAndPressIt());
     }
     // Plays `count` tiles as GameFlowTest::PlayTiles does; every one must be graded as a press of that tile.

@@ -18,6 +18,7 @@
 #include "battle/VexaBattleData.h"
 #include "engine/core/FindObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Button.h"
 #include "engine/system/Paths.h"
 #include "engine/system/Preferences.h"
 #include "game/GameRoot.h"
@@ -120,6 +121,20 @@ protected:
     void CloseNewSongsIfShown() {
         if (RunUntil([] { return WindowOpen("NewSongUI"); }, 30, Wait::Frames)) Click(Part("NewSongUI", "Panel/CloseBtn"), "GREAT");
         ASSERT_TRUE(RunUntil([] { return !WindowOpen("NewSongUI"); }, 60));
+    }
+
+    // PLAY on song `songId`'s row of the song list.
+    void ClickPlayOf(int songId) {
+        game::SongUI* song = SongEntry(songId);
+        ASSERT_NE(song, nullptr) << "song " << songId << " is not on the song list";
+        Click(song->startBtn.get() ? song->startBtn->gameObject() : nullptr, "PLAY of song " + std::to_string(songId));
+    }
+    // OK on the warning window, which leads back to the song list.
+    void CloseTheWarningToTheSongList() {
+        Click(Part("WarningUI", "Panel/CloseBtn"), "OK");
+        ASSERT_TRUE(RunUntil([] { return InScene("MainScene") && WindowOpen("MainUI") && !WindowOpen("WarningUI"); }, 60 * 10))
+            << "scene " << engine::SceneManager::ActiveSceneName();
+        CloseNewSongsIfShown();
     }
 
     // --- in a battle -------------------------------------------------------------------------------
