@@ -75,6 +75,20 @@ protected:
     void Launch(const std::vector<std::string>& args = {}) {
         GameFlowTest::Launch(args, std::make_unique<SimulatedClock>(), GetParam().w, GetParam().h);
     }
+
+    // Two seconds of frames while the song's music is still being decoded: the frames go on, the
+    // loading window's bar fills on their clock and the window stays up, and the battle waits.
+    void TheLoadingWindowWaitsForTheMusic() {
+        auto* loading = UIMgr::singleton()->FindUIObject<BattleLoading>("BattleLoading");
+        ASSERT_NE(loading, nullptr);
+        ASSERT_NE(loading->loadImg.get(), nullptr);
+        const int before = eng->frameCount;
+        for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+        EXPECT_EQ(eng->frameCount, before + 120);
+        EXPECT_EQ(loading->loadImg->fillAmount(), 1.0f) << "the bar stood still while the song was decoded";
+        EXPECT_TRUE(WindowOpen("BattleLoading"));
+        EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
+    }
 };
 
 TEST_P(SdlFlowTest, FromTheFirstLaunchThroughThreeSongsAndBackWithEveryButtonClicked) {
@@ -332,15 +346,7 @@ TEST_P(SdlSongDownloadTest, ADownloadedSongIsDecodedBehindTheLoadingWindowAndSta
     EXPECT_EQ(server->CountOf(NewPackageUrl()), 1);
     EXPECT_FALSE(WindowOpen("ResLoadingUI")) << "the download window stays drawn over the loading window";
     ASSERT_TRUE(WindowOpen("BattleLoading")) << "the downloaded song skipped the loading window";
-    auto* loading = UIMgr::singleton()->FindUIObject<BattleLoading>("BattleLoading");
-    ASSERT_NE(loading, nullptr);
-    ASSERT_NE(loading->loadImg.get(), nullptr);
-    const int before = eng->frameCount;
-    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(eng->frameCount, before + 120);
-    EXPECT_EQ(loading->loadImg->fillAmount(), 1.0f) << "the bar stood still while the song was decoded";
-    EXPECT_TRUE(WindowOpen("BattleLoading"));
-    EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
+    ASSERT_NO_FATAL_FAILURE(TheLoadingWindowWaitsForTheMusic());
     gate->Open();
     WaitForTheStartTileAndPressIt();
     EXPECT_EQ(PlayerDataMgr::singleton()->PlayMusicID, 2);
@@ -390,10 +396,6 @@ protected:
         SdlFlowTest::TearDown();
     }
     void OpenTheGate() { gate->Open(); }
-    static BattleLoading* LoadingWindow() {
-        UIMgr* ui = UIMgr::singleton();
-        return ui ? ui->FindUIObject<BattleLoading>("BattleLoading") : nullptr;
-    }
 
     std::shared_ptr<DecoderGate> gate;
 };
@@ -403,16 +405,7 @@ TEST_P(SdlSongLoadTest, TheFramesGoOnWhileTheSongIsDecodedAndTheBattleStartsWhen
     // A first launch goes from the login straight into song 1.
     ASSERT_TRUE(RunUntil([] { return WindowOpen("BattleLoading"); }, 60 * 30)) << "scene " << engine::SceneManager::ActiveSceneName();
     ASSERT_TRUE(RunUntil([&] { return gate->reached > 0; }, 60 * 30)) << "the song's music was not decoded by the worker";
-    BattleLoading* loading = LoadingWindow();
-    ASSERT_NE(loading, nullptr);
-    ASSERT_NE(loading->loadImg.get(), nullptr);
-    const int before = eng->frameCount;
-    // The bar fills on the frames' clock and the window then waits, two seconds of frames in all.
-    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(eng->frameCount, before + 120);
-    EXPECT_EQ(loading->loadImg->fillAmount(), 1.0f) << "the bar stood still while the song was decoded";
-    EXPECT_TRUE(WindowOpen("BattleLoading"));
-    EXPECT_FALSE(InScene("BattleScene")) << "the battle began before its music was decoded";
+    ASSERT_NO_FATAL_FAILURE(TheLoadingWindowWaitsForTheMusic());
     EXPECT_EQ(gate->reached, 1) << "the decoder was asked again while it worked";
     OpenTheGate();
     WaitForTheStartTileAndPressIt();
