@@ -365,3 +365,50 @@ TEST_F(BattleWindowTest, ResultWindowRecordPanelsAndButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result window's tappable parts as screen rectangles: every active button, and the next song's
+// card, which sits where a finger reaches for the buttons.
+std::vector<std::pair<std::string, engine::Rect>> TappableParts(engine::GameObject* root) {
+    std::vector<std::pair<std::string, engine::Rect>> out;
+    std::function<void(engine::GameObject*)> walk = [&](engine::GameObject* g) {
+        if (!g->activeSelf()) return;
+        if (g->GetComponent<engine::Button>() || g->name == "NextCard") {
+            engine::Vector2 c[4];
+            g->rectTransform()->GetWorldCorners(c);
+            out.push_back({g->name, engine::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y}});
+        }
+        for (auto& child : g->children()) walk(child.get());
+    };
+    walk(root);
+    return out;
+}
+
+}  // namespace
+
+// "Watch" shows only with a replay to watch; wherever it shows it must be a target of its own, over no
+// other button in either of the window's layouts (try again and menu, or the next song).
+TEST_F(BattleWindowTest, WatchOverlapsNoOtherButtonInEitherLayout) {
+    Record(1, 2, true, 1, 500);
+    for (int medal : {0, 2}) {
+        SCOPED_TRACE(medal);
+        game::BattleEndUI::InputData data{1, 600, medal};
+        data.replayFile = "run.json";
+        auto* end = Open<game::BattleEndUI>("BattleEndUI", data);
+        Step(30);
+        ASSERT_TRUE(end->gameObject()->Find("WatchBtn") && end->gameObject()->Find("WatchBtn")->activeSelf());
+        auto parts = TappableParts(end->gameObject());
+        auto watch = std::find_if(parts.begin(), parts.end(), [](auto& p) { return p.first == "WatchBtn"; });
+        ASSERT_NE(watch, parts.end());
+        EXPECT_GE(parts.size(), 3u) << "the layout's own buttons";
+        const engine::Rect w = watch->second;
+        for (const auto& [name, r] : parts) {
+            if (name == "WatchBtn") continue;
+            const bool apart = w.x + w.width <= r.x || r.x + r.width <= w.x || w.y + w.height <= r.y || r.y + r.height <= w.y;
+            EXPECT_TRUE(apart) << "Watch lies over " << name;
+        }
+        ui->Close("BattleEndUI");
+        Step();
+    }
+}

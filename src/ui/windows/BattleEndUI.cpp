@@ -240,11 +240,12 @@ void BattleEndUI::ShowWatch(const InputData& data) {
     if (!root) return;
     engine::GameObject* button = root->Find("WatchBtn");
     if (!button) {
-        // Beside the breakdown's lower edge, under the histogram.
-        button = UiChild(root, "WatchBtn", {250, -290}, {160, 52});
+        // Inside the result card, beside the disc and under the record: clear of the buttons under
+        // the breakdown in either layout (try again and menu, or the next song's card).
+        button = UiChild(root, "WatchBtn", {225, -55}, {150, 52});
         button->AddComponent<engine::Image>()->SetColor({0.36f, 0.28f, 0.72f, 1.0f});
         button->AddComponent<engine::Button>()->onClick.AddListener([this] { OnWatchClick(); });
-        UiText(button, "Txt", {0, 0}, {160, 52}, 24, {1, 1, 1, 1}, engine::TextAnchor::MiddleCenter)->SetText("Watch");
+        UiText(button, "Txt", {0, 0}, {150, 52}, 24, {1, 1, 1, 1}, engine::TextAnchor::MiddleCenter)->SetText("Watch");
     }
     button->SetActive(!data.replayFile.empty());
 }
