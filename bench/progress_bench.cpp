@@ -135,4 +135,18 @@ void BM_LoadPlayer500(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPlayer500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Reading a save's text with its nesting limit, for a list of N entries: the time should grow with N,
+// not with N squared (a damaged or swollen save must not stall the start).
+void BM_ReadSaveTextWithEntries(benchmark::State& state) {
+    std::string text = R"({"uid":"1","user":{"gold":7,"stage_datas":[)";
+    for (int64_t i = 0; i < state.range(0); ++i) text += (i ? "," : "") + std::string(R"({"stageID":)") + std::to_string(i) + R"(,"stars":6})";
+    text += R"(]},"__version":"1"})";
+    for (auto _ : state) {
+        auto json = game::VexaUtil::JsonFromFileText(text, false, game::Models::MAX_SAVE_DEPTH);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadSaveTextWithEntries)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace

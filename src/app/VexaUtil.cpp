@@ -134,15 +134,32 @@ VexaUtil::Json VexaUtil::JsonFromFileText(std::string_view text, bool decode, in
         plain = AESDecrypt(std::string(text), GetEncodeKey());
         text = plain;
     }
-    if (maxDepth <= 0) return Json::parse(text);
-    // The parser reports each array or object it opens with the number of those around it.
-    Json::parser_callback_t limit = [maxDepth](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= maxDepth)
-            throw std::runtime_error("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
-        return true;
-    };
-    return Json::parse(text, limit);
+    if (maxDepth > 0) CheckJsonDepth(text, maxDepth);
+    return Json::parse(text);
+}
+
+void VexaUtil::CheckJsonDepth(std::string_view text, int maxDepth) {
+    // One pass over the brackets outside strings, before parsing. (A parser callback could count the
+    // levels too, but with one the parser looks through the whole enclosing array or object each
+    // time an object ends: a save with 20,000 entries in a list took over a minute.)
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (depth >= maxDepth) throw std::runtime_error("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
 }
 
 std::optional<VexaUtil::Json> VexaUtil::LoadJsonFromFile(const std::string& filePath, bool decode) {

@@ -48,6 +48,8 @@ public:
     // Reads such a text (with or without the mark); throws on any failure. With `maxDepth` above 0, a
     // text whose arrays and objects nest deeper than that fails too (before it is built).
     static Json JsonFromFileText(std::string_view text, bool decode, int maxDepth = 0);
+    // Throws when arrays and objects in `text` nest more than `maxDepth` deep (strings aside).
+    static void CheckJsonDepth(std::string_view text, int maxDepth);
 
     static std::optional<Json> LoadJsonFromFile(const std::string& filePath, bool decode);
     // False for no data (null) or an empty text; a failed write throws std::runtime_error.

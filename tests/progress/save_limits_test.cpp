@@ -93,6 +93,19 @@ TEST(SaveLimits, SixtyFourLevelsStillLoad) {
     EXPECT_EQ(m.GetUid(), "7");
 }
 
+// Brackets inside texts are letters, not levels, even after an escaped quote; a long list of entries
+// is one level however long it is.
+TEST(SaveLimits, BracketsInTextsAndLongListsAreNotNesting) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += std::string(i ? "," : "") + "{\"stageID\":" + std::to_string(i + 1) + "}";
+    WriteAll(dir.File("op.d0"), "{\"uid\":\"8\",\"x\":\"a\\\"" + std::string(100, '[') + std::string(100, '{') +
+                                    "\",\"y\":[" + list + "]}");
+    Models m(dir.str());
+    EXPECT_TRUE(m.LoadFromFile());
+    EXPECT_EQ(m.GetUid(), "8");
+}
+
 // Something that is not a file taking a save's place while the game runs is moved aside before the
 // next save, which then goes through (it used to fail every save on its rename).
 TEST(SaveLimits, FolderAppearingWhereSavesGoIsMovedAsideBeforeTheNextSave) {
